@@ -1,0 +1,163 @@
+// "Airspeed": airspeed indicator. A needle over a dial graduated in knots
+// (host variable 61), a true-airspeed ring and a pressure-altitude strip that
+// move together (variable 62), and a setting knob whose halves send key events.
+// Records only: the host moves every element from its own variables.
+#include <iterator>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------
+enum : std::int32_t {
+    airspeed_bmp_background = 1020, // 158 x 158 dial face
+    airspeed_bmp_needle = 1030,     // 70 x 13, pointing right, pivot (7, 7)
+    airspeed_bmp_bezel = 1040,      // 158 x 158, black inside the glass
+    airspeed_bmp_ring = 1050,       // 158 x 158 TAS ring; mask 1051
+    airspeed_bmp_strip = 1060,      // 225 x 17 pressure-altitude strip; mask 1061
+};
+
+// --- Lookup tables -----------------------------------------------------------
+// Points on the background under the dial's marks; the needle turns clockwise
+// from row to row. Rows 5 and 6 share a point: the needle stops at 200 knots.
+static const NonlinearityRow airspeed_needle_table[] = {
+    {.point = {79, 33}, .value = 0, .angle = 0},    // straight above the pivot
+    {.point = {106, 33}, .value = 40, .angle = 0},  // the 40 mark
+    {.point = {94, 132}, .value = 100, .angle = 0}, // the 100 mark
+    {.point = {32, 109}, .value = 140, .angle = 0}, // the 140 mark
+    {.point = {43, 40}, .value = 200, .angle = 0},  // red limit mark at 200
+    {.point = {43, 40}, .value = 201, .angle = 0},  // the same point
+};
+
+// Failure system 6 and 3 (key -> action).
+static const FailureRow airspeed_needle_failures[] = {
+    {.key = 6, .action = 1},
+    {.key = 3, .action = 2},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 5 ------------------------------------------------
+// 5: bezel over everything.
+static StaticElement airspeed_bezel = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = airspeed_bmp_bezel,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &airspeed_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const airspeed_needle_children[] = {&airspeed_bezel.head, nullptr};
+
+// 4: needle, variable 61 through the table.
+static NeedleElement airspeed_needle = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = airspeed_bmp_needle,
+        .position = {79, 79},
+        .pivot = {7, 7},
+        .gauge = &airspeed_header,
+        .children = airspeed_needle_children,
+        .failures = airspeed_needle_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 61, .reserved = 0, .value = {0}},
+    .table = airspeed_needle_table,
+    .table_rows = static_cast<std::int32_t>(std::size(airspeed_needle_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const airspeed_strip_children[] = {&airspeed_needle.head, nullptr};
+
+// 3: pressure-altitude strip behind its window; variable 62 over 0 to 90.
+static MovingElement airspeed_strip = {
+    .head = {
+        .kind = kMovingImage,
+        .bitmap = airspeed_bmp_strip,
+        .position = {68, 30},
+        .pivot = {0, 0},
+        .gauge = &airspeed_header,
+        .children = airspeed_strip_children,
+        .failures = nullptr,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 62, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 90, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
+};
+static ElementHeader* const airspeed_ring_children[] = {&airspeed_strip.head, nullptr};
+
+// 2: true-airspeed ring, turned by variable 62 x 2.0 about the dial centre.
+static SpriteElement airspeed_ring = {
+    .head = {
+        .kind = kSprite,
+        .bitmap = airspeed_bmp_ring,
+        .position = {0, 0},
+        .pivot = {79, 79},
+        .gauge = &airspeed_header,
+        .children = airspeed_ring_children,
+        .failures = nullptr,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .rotation = {.source = {.id = 62, .reserved = 0, .value = {0}}, .scale = 2.0, .callback = nullptr},
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+};
+static ElementHeader* const airspeed_root_children[] = {&airspeed_ring.head, nullptr};
+
+// 1: root, the dial face.
+static StaticElement airspeed_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = airspeed_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &airspeed_header,
+        .children = airspeed_root_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+};
+static void* const airspeed_elements[] = {&airspeed_background, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------
+static const MouseRect airspeed_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB02, .flags = 0, .event = 0, .function = nullptr},
+    // the setting knob
+    {.kind = kMouseParent, .box = {12, 121, 26, 26}, .cursor = -1, .help_id = 0xAB69, .flags = 0, .event = 0, .function = nullptr},
+    // left half of the knob
+    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1015E, .function = nullptr},
+    // right half of the knob
+    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1015D, .function = nullptr},
+    kMouseRowEndParent, // closes the knob
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header --------------------------------------------------------------------
+GaugeHeader airspeed_header = {
+    .version = kVersion700,
+    .name = "Airspeed",
+    .elements = airspeed_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = airspeed_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor

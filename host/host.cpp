@@ -1,0 +1,107 @@
+#include "host/host.h"
+
+#include "host/services.h"
+
+namespace panelhost {
+namespace {
+
+Host* g_current = nullptr;
+
+} // namespace
+
+Host::Host(LoadedModule& module) : module_(module) {
+    fill_services_table(services_table_);
+    module_.imports()->panel_services.pointer = services_table_;
+    g_current = this;
+}
+
+Host::~Host() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Host* Host::current() { return g_current; }
+
+std::vector<gauge::GaugeHeader*> Host::gauges() const {
+    std::vector<gauge::GaugeHeader*> out;
+    for (gauge::GaugeHeader* const* g = module_.linkage()->gauges; *g != nullptr; ++g) out.push_back(*g);
+    return out;
+}
+
+gauge::GaugeHeader* Host::find_gauge(const std::string& name) const {
+    for (gauge::GaugeHeader* g : gauges())
+        if (g->name != nullptr && name == g->name) return g;
+    return nullptr;
+}
+
+Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) {
+    auto instance = std::make_unique<Instance>();
+    instance->id = next_id_++;
+    instance->header = header;
+    instance->name = header->name;
+    if (parameters != nullptr) {
+        instance->has_parameters = true;
+        instance->parameters = *parameters;
+    }
+    instance->driver = header->version == gauge::kVersion610 ? make_version610_driver() : make_version700_driver();
+    if (!instance->driver) throw HostError("gauge \"" + instance->name + "\" has header version " +
+                                           std::to_string(header->version) + ", which this host does not run");
+    Instance& ref = *instance;
+    instances_[ref.id] = std::move(instance);
+    order_.push_back(ref.id);
+    ref.driver->show(*this, ref);
+    return ref;
+}
+
+void Host::hide(int id) {
+    Instance* inst = instance(id);
+    if (inst == nullptr) return;
+    inst->driver->hide(*this, *inst);
+    instances_.erase(id);
+    order_.erase(std::find(order_.begin(), order_.end(), id));
+}
+
+void Host::update_all() {
+    for (int id : order_) {
+        Instance& inst = *instances_.at(id);
+        inst.driver->update(*this, inst);
+        inst.updated = true;
+    }
+}
+
+Instance* Host::instance(int id) {
+    auto it = instances_.find(id);
+    return it == instances_.end() ? nullptr : it->second.get();
+}
+
+void Host::set_parameters(Instance& instance) {
+    // Headers are shared by every instance of a gauge: each instance's own
+    // text is put in place before each call into it.
+    if (instance.has_parameters) instance.header->parameters = instance.parameters.c_str();
+}
+
+void Host::call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra) {
+    if (instance.header->callback == nullptr) return;
+    set_parameters(instance);
+    instance.header->callback(instance.header, code, extra);
+}
+
+MouseHit Host::click(Instance& instance, gauge::PixelPoint point, std::uint32_t flags) {
+    MouseHit hit = help(instance, point);
+    if (hit.child == nullptr) return hit;
+    if (hit.child->function != nullptr) {
+        set_parameters(instance);
+        gauge::PixelPoint local = hit.local;
+        hit.child->function(&local, flags);
+    } else if (hit.child->event != 0) {
+        trigger_key_event(hit.child->event, 0);
+    }
+    return hit;
+}
+
+MouseHit Host::help(const Instance& instance, gauge::PixelPoint point) const {
+    std::optional<MouseHit> hit = hit_test(instance.driver->mouse(instance), point);
+    if (!hit) throw HostError("the mouse rectangle list of \"" + instance.name + "\" is malformed");
+    return *hit;
+}
+
+} // namespace panelhost

@@ -1,0 +1,40 @@
+// The host's rules for turning element values into drawing state: pure
+// functions of the records' numbers, shared by the state computation, the
+// renderer and the unit tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "module/gauge_records.h"
+
+namespace panelhost {
+
+// Degrees reduced to [0, 360). NaN stays NaN.
+double normalize_degrees(double degrees);
+
+// Direction from `from` toward `to`, in degrees clockwise from pointing right
+// (screen y grows downward), in [0, 360).
+double direction_degrees(gauge::PixelPoint from, gauge::PixelPoint to);
+
+// Rotation of a needle: clockwise degrees by which its bitmap is turned.
+// Without a table the value is the angle itself. With a table the needle moves
+// between the rows' directions in proportion to the value, turning clockwise as
+// the value rises, and beyond the end rows goes on at the end segments' rate.
+double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
+                       double value);
+
+// 0-based image of an icon, or none for a negative or undefined value: the
+// whole part of value x scale, the last image where that is past the end.
+std::optional<int> icon_image(double value, double scale, int image_count);
+
+// Place of a moving image's value between minimum (0) and maximum (1),
+// clamped to [0, 1]; 0 when the two are equal. A minimum above the maximum
+// reverses the direction.
+double moving_fraction(double value, double minimum, double maximum);
+
+// Rotation of a sprite on screen, clockwise degrees in [0, 360): a sprite turns
+// in the opposite sense to a needle for the same number.
+double sprite_rotation(double value, double scale);
+
+} // namespace panelhost

@@ -1,0 +1,35 @@
+// Loads a gauge module as the simulator does: dlopen for a native module,
+// LoadLibrary for a .gau when panelhost runs as a Windows program. Finds the
+// two exported records, checks the linkage's module id and writes the services
+// table address into ImportTable.
+#pragma once
+
+#include <string>
+
+#include "module/gauge_records.h"
+
+namespace panelhost {
+
+class LoadedModule {
+public:
+    LoadedModule() = default;
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    ~LoadedModule();
+
+    // False with `error` set when the file is no gauge module.
+    bool open(const std::string& path, std::string& error);
+
+    gauge::Linkage* linkage() const { return linkage_; }
+    gauge::ImportTable* imports() const { return imports_; }
+    // The module's handle, as a gauge callback receives it at install.
+    gauge::HostWord handle() const { return reinterpret_cast<gauge::HostWord>(handle_); }
+    void* raw_handle() const { return handle_; }
+
+private:
+    void* handle_ = nullptr;
+    gauge::Linkage* linkage_ = nullptr;
+    gauge::ImportTable* imports_ = nullptr;
+};
+
+} // namespace panelhost

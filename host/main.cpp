@@ -1,0 +1,103 @@
+// panelhost: a stand-in for the simulator's panel host.
+//
+//   panelhost [options] MODULE [SCRIPT]
+//
+// Loads MODULE as the simulator does, serves the panel services, and runs the
+// script (standard input without SCRIPT). See README.md for the commands.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "host/host.h"
+#include "host/loader.h"
+#include "host/script.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: panelhost [options] MODULE [SCRIPT]\n"
+    "\n"
+    "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
+    "serves the panel services and runs SCRIPT (standard input without it).\n"
+    "\n"
+    "options:\n"
+    "  --host-exe NAME   the executable name the host pretends to have\n"
+    "  --help            this text\n"
+    "\n"
+    "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"
+    "  show NAME [PARAMETERS]   new instance of gauge NAME; prints {\"shown\": ID, ...}\n"
+    "  hide ID                  service code 12; the instance is gone\n"
+    "  set VAR VALUE            host variable VAR holds the double VALUE\n"
+    "  seti VAR INT             VAR is delivered as a 32-bit integer\n"
+    "  update [N]               N update cycles of every shown instance\n"
+    "  click ID X Y [FLAGS]     a mouse action at pixel (X, Y)\n"
+    "  help ID X Y              help id and cursor at (X, Y)\n"
+    "  service ID CODE [EXTRA]  calls the gauge callback with CODE\n"
+    "  state ID                 drawing state of every element\n"
+    "  events                   key events since the last `events`\n"
+    "  sounds                   sound operations since the last `sounds`\n"
+    "  gauges                   the module's gauge table\n";
+
+struct Options {
+    std::string host_exe = "fs2000.exe";
+    std::string module;
+    std::string script;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes on every platform: no CR before the newlines.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--host-exe") {
+            if (i + 1 >= argc) {
+                std::cerr << "panelhost: --host-exe needs a name\n";
+                return 2;
+            }
+            options.host_exe = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            std::cerr << "panelhost: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.empty() || positional.size() > 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    options.module = positional[0];
+    if (positional.size() > 1) options.script = positional[1];
+
+    panelhost::LoadedModule module;
+    std::string error;
+    if (!module.open(options.module, error)) {
+        std::cerr << "panelhost: " << error << "\n";
+        return 3;
+    }
+    panelhost::Host host(module);
+    panelhost::ScriptRunner runner(host, std::cout);
+
+    if (options.script.empty() || options.script == "-") return runner.run(std::cin, "<stdin>", std::cerr);
+    std::ifstream in(options.script);
+    if (!in) {
+        std::cerr << "panelhost: cannot read script " << options.script << "\n";
+        return 2;
+    }
+    return runner.run(in, options.script, std::cerr);
+}

@@ -1,0 +1,214 @@
+#include "host/script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+
+namespace panelhost {
+namespace {
+
+void expect(const ScriptRunner::Args& args, std::size_t min, std::size_t max, const char* usage) {
+    // args[0] is the command itself.
+    if (args.size() - 1 < min || args.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
+}
+
+std::int32_t int32_arg(const std::string& text, const std::string& what) {
+    const std::int64_t v = parse_integer(text, what);
+    if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(what + " " + text + " does not fit in 32 bits");
+    return static_cast<std::int32_t>(v);
+}
+
+std::uint32_t word_arg(const std::string& text, const std::string& what) {
+    const std::int64_t v = parse_integer(text, what);
+    if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX))
+        throw ScriptError(what + " " + text + " does not fit in 32 bits");
+    return static_cast<std::uint32_t>(v);
+}
+
+} // namespace
+
+std::vector<std::string> tokenize(const std::string& line) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) throw ScriptError("unclosed double quote");
+            tokens.push_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#')
+                ++end;
+            tokens.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return tokens;
+}
+
+std::int64_t parse_integer(const std::string& text, const std::string& what) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int base = 10;
+    if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) throw ScriptError(what + " is not a number: \"" + text + "\"");
+    std::int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else throw ScriptError(what + " is not a number: \"" + text + "\"");
+        if (v > (INT64_MAX - d) / base) throw ScriptError(what + " is too large: \"" + text + "\"");
+        v = v * base + d;
+    }
+    return negative ? -v : v;
+}
+
+double parse_double(const std::string& text, const std::string& what) {
+    if (text.empty()) throw ScriptError(what + " is not a number: \"\"");
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) throw ScriptError(what + " is not a number: \"" + text + "\"");
+    if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(what + " is out of range: \"" + text + "\"");
+    return v;
+}
+
+ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out) {
+    sounds_ = [] { return Json::array(); };
+    add_builtin_commands();
+}
+
+void ScriptRunner::print(const Json& line) { out_ << line.dump() << '\n'; }
+
+Instance& ScriptRunner::instance_arg(const std::string& text) {
+    const std::int32_t id = int32_arg(text, "instance id");
+    Instance* inst = host_.instance(id);
+    if (inst == nullptr) throw ScriptError("no gauge instance " + text + " is shown");
+    return *inst;
+}
+
+void ScriptRunner::check_faults() {
+    std::vector<GaugeFault> faults = host_.take_faults();
+    if (!faults.empty()) throw ScriptError("GAUGE FAULT: " + faults.front().message);
+}
+
+void ScriptRunner::add_builtin_commands() {
+    add_command("show", [this](const Args& a) {
+        expect(a, 1, 2, "show NAME [PARAMETERS]");
+        gauge::GaugeHeader* header = host_.find_gauge(a[1]);
+        if (header == nullptr) throw ScriptError("the module has no gauge named \"" + a[1] + "\"");
+        Instance& inst = host_.show(header, a.size() > 2 ? &a[2] : nullptr);
+        print(Json{{"shown", inst.id}, {"gauge", inst.name}});
+    });
+    add_command("hide", [this](const Args& a) {
+        expect(a, 1, 1, "hide ID");
+        host_.hide(instance_arg(a[1]).id);
+    });
+    add_command("set", [this](const Args& a) {
+        expect(a, 2, 2, "set VAR VALUE");
+        host_.variables().set_number(int32_arg(a[1], "variable"), parse_double(a[2], "value"));
+    });
+    add_command("seti", [this](const Args& a) {
+        expect(a, 2, 2, "seti VAR INT");
+        host_.variables().set_integer(int32_arg(a[1], "variable"), int32_arg(a[2], "value"));
+    });
+    add_command("update", [this](const Args& a) {
+        expect(a, 0, 1, "update [N]");
+        const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;
+        if (n < 0 || n > 10'000'000) throw ScriptError("update count must be 0 to 10000000");
+        for (std::int64_t i = 0; i < n; ++i) {
+            host_.update_all();
+            check_faults();
+        }
+    });
+    add_command("click", [this](const Args& a) {
+        expect(a, 3, 4, "click ID X Y [FLAGS]");
+        Instance& inst = instance_arg(a[1]);
+        const gauge::PixelPoint p{int32_arg(a[2], "x"), int32_arg(a[3], "y")};
+        const std::uint32_t flags = a.size() > 4 ? word_arg(a[4], "flags") : gauge::kMouseLeftSingle;
+        const MouseHit hit = host_.click(inst, p, flags);
+        const char* kind = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
+        print(Json{{"click", inst.id}, {"hit", kind}, {"row", hit.child ? Json(hit.row) : Json(nullptr)}});
+    });
+    add_command("help", [this](const Args& a) {
+        expect(a, 3, 3, "help ID X Y");
+        Instance& inst = instance_arg(a[1]);
+        const MouseHit hit = host_.help(inst, {int32_arg(a[2], "x"), int32_arg(a[3], "y")});
+        print(Json{{"help", hit.help_id}, {"cursor", hit.cursor}});
+    });
+    add_command("service", [this](const Args& a) {
+        expect(a, 2, 3, "service ID CODE [EXTRA]");
+        Instance& inst = instance_arg(a[1]);
+        const std::int32_t code = int32_arg(a[2], "service code");
+        const gauge::HostWord extra = a.size() > 3 ? word_arg(a[3], "extra word") : 0;
+        host_.call_gauge(inst, code, extra);
+    });
+    add_command("state", [this](const Args& a) {
+        expect(a, 1, 1, "state ID");
+        Instance& inst = instance_arg(a[1]);
+        if (!inst.updated) throw ScriptError("gauge instance " + a[1] + " has not been updated yet");
+        Json elements = Json::array();
+        for (std::size_t i = 0; i < inst.state.size(); ++i)
+            elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
+        print(Json{{"state", inst.id}, {"gauge", inst.name}, {"elements", elements}});
+    });
+    add_command("events", [this](const Args& a) {
+        expect(a, 0, 0, "events");
+        Json list = Json::array();
+        for (const KeyEvent& e : host_.take_events()) list.push_back(Json{{"event", e.event}, {"value", e.value}});
+        print(Json{{"events", list}});
+    });
+    add_command("sounds", [this](const Args& a) {
+        expect(a, 0, 0, "sounds");
+        print(Json{{"sounds", sounds_()}});
+    });
+    add_command("gauges", [this](const Args& a) {
+        expect(a, 0, 0, "gauges");
+        Json list = Json::array();
+        for (const gauge::GaugeHeader* g : host_.gauges())
+            list.push_back(Json{{"name", g->name ? g->name : ""},
+                                {"version", g->version},
+                                {"size", g->size},
+                                {"callback", g->callback != nullptr}});
+        print(Json{{"gauges", list}});
+    });
+}
+
+int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        try {
+            const Args args = tokenize(line);
+            if (args.empty()) continue;
+            auto it = commands_.find(args[0]);
+            if (it == commands_.end()) throw ScriptError("unknown command \"" + args[0] + "\"");
+            it->second(args);
+            check_faults();
+            out_.flush();
+        } catch (const std::exception& e) {
+            out_.flush();
+            err << script_name << ":" << number << ": " << e.what() << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace panelhost

@@ -1,0 +1,56 @@
+// The bench's script language: one command a line, `#` starts a comment, a
+// token with blanks is written in double quotes. Each command that prints
+// writes one JSON object on a line of standard output. The first bad line
+// stops the run with one message on standard error naming the line.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace panelhost {
+
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Splits a line into tokens; throws ScriptError for an unclosed quote.
+std::vector<std::string> tokenize(const std::string& line);
+
+// Strict number parsing; throw ScriptError naming `what` on bad text.
+std::int64_t parse_integer(const std::string& text, const std::string& what);  // decimal or 0x hex
+double parse_double(const std::string& text, const std::string& what);
+
+class ScriptRunner {
+public:
+    using Args = std::vector<std::string>;
+    using Command = std::function<void(const Args&)>;
+
+    ScriptRunner(Host& host, std::ostream& out);
+
+    // Adds a command (or replaces one): for parts of the bench built elsewhere.
+    void add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }
+    // The operations that `sounds` prints and clears.
+    void set_sounds_source(std::function<Json()> source) { sounds_ = std::move(source); }
+
+    // Runs the whole script; returns the process exit code.
+    int run(std::istream& in, const std::string& script_name, std::ostream& err);
+
+    void print(const Json& line);
+    Instance& instance_arg(const std::string& text);
+
+private:
+    void add_builtin_commands();
+    void check_faults();
+
+    Host& host_;
+    std::ostream& out_;
+    std::map<std::string, Command> commands_;
+    std::function<Json()> sounds_;
+};
+
+} // namespace panelhost

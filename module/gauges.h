@@ -1,0 +1,11 @@
+// Headers of the gauges of Vandor_Gauges, each defined in its gauge's file.
+// The gauge table (module/linkage.cpp) lists them in the host-facing order.
+#pragma once
+
+#include "module/gauge_records.h"
+
+namespace vandor {
+
+extern gauge::GaugeHeader airspeed_header;
+
+} // namespace vandor

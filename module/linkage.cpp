@@ -1,0 +1,36 @@
+// Linkage and import records of Vandor_Gauges, and its gauge table.
+//
+// The host reads Linkage after loading the module: module id 0x13, the init
+// and deinit routine (one routine doing nothing) and the gauge table, a
+// null-ended list of headers in which it finds gauges by their name literals.
+// It writes the address of its panel services table into ImportTable.
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+void GAUGE_CALL module_init_deinit() {}
+
+// The order is part of the module's interface; gauges join it as they are built.
+static gauge::GaugeHeader* const vandor_gauge_table[] = {
+    &airspeed_header,
+    nullptr,
+};
+
+} // namespace vandor
+
+gauge::Linkage Linkage = {
+    .module_id = gauge::kModuleId,
+    .init = vandor::module_init_deinit,
+    .deinit = vandor::module_init_deinit,
+    .flags = 0,
+    .priority = 0,
+    .version = 0,
+    .gauges = vandor::vandor_gauge_table,
+    .reserved = {0, 0},
+};
+
+gauge::ImportTable ImportTable = {
+    .panel_services = {.id = gauge::kImportPanelServices, .pointer = nullptr},
+    .end = {.id = 0, .pointer = nullptr},
+};
