@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""panelhost's answers to bad input: one message on standard error naming the
+script line, a non-zero exit, nothing on standard output after the bad line,
+and never a crash (a signal).
+
+  bench_errors.py BIN_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+CASES = [
+    # (name, script, expected stderr fragment)
+    ("unknown_command", "gauges\nfly 1\n", ":2: unknown command \"fly\""),
+    ("unknown_gauge", "show Airspeeds\n", ":1: the module has no gauge named \"Airspeeds\""),
+    ("unknown_instance", "show Airspeed\nstate 7\n", ":2: no gauge instance 7 is shown"),
+    ("hidden_instance", "show Airspeed\nhide 1\nclick 1 20 130\n", ":3: no gauge instance 1 is shown"),
+    ("state_before_update", "show Airspeed\nstate 1\n", ":2: gauge instance 1 has not been updated yet"),
+    ("bad_number", "set 61 fast\n", ":1: value is not a number: \"fast\""),
+    ("bad_variable", "set 0x 1\n", ":1: variable is not a number"),
+    ("variable_too_large", "seti 5 4294967296\n", ":1: value 4294967296 does not fit in 32 bits"),
+    ("missing_argument", "click 1 2\n", ":1: usage: click ID X Y [FLAGS]"),
+    ("extra_argument", "events now\n", ":1: usage: events"),
+    ("unclosed_quote", "show \"Airspeed\n", ":1: unclosed double quote"),
+    ("negative_update", "update -1\n", ":1: update count must be 0 to 10000000"),
+]
+
+
+def run(args, stdin_text=None):
+    return subprocess.run(args, input=(stdin_text or "").encode(), capture_output=True, timeout=60)
+
+
+def main():
+    bin_dir = sys.argv[1]
+    host = os.path.join(bin_dir, "panelhost")
+    module = os.path.join(bin_dir, "Vandor_Gauges.so")
+    failures = []
+    for name, script, fragment in CASES:
+        p = run([host, module, "-"], script)
+        err = p.stderr.decode()
+        lines = [l for l in err.splitlines() if l]
+        if p.returncode <= 0 or fragment not in err or len(lines) != 1:
+            failures.append(f"{name}: exit {p.returncode}, stderr {err!r}, wanted {fragment!r}")
+        else:
+            print(f"ok   {name}")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        text = os.path.join(tmp, "notes.so")
+        with open(text, "w") as f:
+            f.write("not a module\n")
+        # A real shared object that is no gauge module: the platform library.
+        other = os.path.join(bin_dir, "libvandor_platform.so")
+        for name, args, fragment in [
+            ("text_file", [host, text], "cannot load"),
+            ("library_without_records", [host, other], "is not a gauge module"),
+            ("missing_module", [host, os.path.join(tmp, "none.so")], "cannot load"),
+            ("missing_script", [host, module, os.path.join(tmp, "none.script")], "cannot read script"),
+            ("unknown_option", [host, "--fast", module], "unknown option --fast"),
+        ]:
+            p = run(args)
+            err = p.stderr.decode()
+            if p.returncode <= 0 or fragment not in err:
+                failures.append(f"{name}: exit {p.returncode}, stderr {err!r}, wanted {fragment!r}")
+            else:
+                print(f"ok   {name}")
+    for f in failures:
+        print("FAIL " + f)
+    print(f"bench errors: {len(CASES) + 5 - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
