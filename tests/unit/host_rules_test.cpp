@@ -42,6 +42,7 @@ struct NeedleCase {
     double value;
     double rotation;
 };
+void PrintTo(const NeedleCase& c, std::ostream* os) { *os << c.name; }
 
 const NeedleCase kNeedleCases[] = {
     {"no_table_value_is_angle", nullptr, 0, 45, 45},
@@ -80,6 +81,7 @@ struct IconCase {
     int images;
     int expected;  // -1: none
 };
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 
 const IconCase kIconCases[] = {
     {"negative_hides", -1.0, 1, -1},
@@ -106,6 +108,7 @@ struct MovingCase {
     const char* name;
     double value, minimum, maximum, expected;
 };
+void PrintTo(const MovingCase& c, std::ostream* os) { *os << c.name; }
 
 const MovingCase kMovingCases[] = {
     {"at_minimum", 0, 0, 90, 0},

@@ -35,6 +35,7 @@ struct HitCase {
     int cursor;
     int help;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 const HitCase kHitCases[] = {
     {"left_half_first_pixel", {12, 121}, 2, {0, 0}, 2, 0x200},
