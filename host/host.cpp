@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include "host/bitmaps.h"
 #include "host/services.h"
 
 namespace panelhost {
@@ -49,6 +50,9 @@ Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) 
     instances_[ref.id] = std::move(instance);
     order_.push_back(ref.id);
     ref.driver->show(*this, ref);
+    for (int id : ref.bitmaps)
+        if (!bitmap_resource(module_, id))
+            warn("gauge \"" + ref.name + "\" names bitmap " + std::to_string(id) + ", which the module does not have");
     return ref;
 }
 

@@ -45,6 +45,7 @@ struct Instance {
     std::string name;
     bool has_parameters = false;
     std::string parameters;          // kept alive while the instance lives
+    std::vector<int> bitmaps;        // every bitmap id the records name (masks, icon images too)
     std::vector<ElementState> state; // at the last update, in draw order
     bool updated = false;
     std::unique_ptr<GaugeDriver> driver;
@@ -111,6 +112,9 @@ public:
     std::vector<KeyEvent> take_events() { return std::exchange(events_, {}); }
 
     void report_fault(std::string message) { faults_.push_back({std::move(message)}); }
+    // Not fatal: a bitmap that the records name and the module lacks.
+    void warn(std::string message) { warnings_.push_back(std::move(message)); }
+    std::vector<std::string> take_warnings() { return std::exchange(warnings_, {}); }
     std::vector<GaugeFault> take_faults() { return std::exchange(faults_, {}); }
 
     void set_list_services(ListServices* services) { list_services_ = services; }
@@ -133,6 +137,7 @@ private:
     int next_id_ = 1;
     std::vector<KeyEvent> events_;
     std::vector<GaugeFault> faults_;
+    std::vector<std::string> warnings_;
     ListServices* list_services_ = nullptr;
     std::vector<ServiceCall> service_calls_;
     void* services_table_[gauge::kServiceSlotCount] = {};

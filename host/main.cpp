@@ -42,7 +42,8 @@ const char kUsage[] =
     "  state ID                 drawing state of every element\n"
     "  events                   key events since the last `events`\n"
     "  sounds                   sound operations since the last `sounds`\n"
-    "  gauges                   the module's gauge table\n";
+    "  gauges                   the module's gauge table\n"
+    "  render ID FILE.png       draws the instance's last state (native panelhost)\n";
 
 struct Options {
     std::string host_exe = "fs2000.exe";

@@ -5,6 +5,10 @@
 #include <istream>
 #include <ostream>
 
+#if PANELHOST_RENDER
+#include "host/render.h"
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -88,7 +92,7 @@ double parse_double(const std::string& text, const std::string& what) {
     return v;
 }
 
-ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out) {
+ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {
     sounds_ = [] { return Json::array(); };
     add_builtin_commands();
 }
@@ -177,6 +181,19 @@ void ScriptRunner::add_builtin_commands() {
         expect(a, 0, 0, "sounds");
         print(Json{{"sounds", sounds_()}});
     });
+    add_command("render", [this](const Args& a) {
+        expect(a, 2, 2, "render ID FILE.png");
+        Instance& inst = instance_arg(a[1]);
+        if (!inst.updated) throw ScriptError("gauge instance " + a[1] + " has not been updated yet");
+#if PANELHOST_RENDER
+        const RenderResult r = render_png(inst, bitmaps_, a[2]);
+        if (!r.ok) throw ScriptError("cannot render instance " + a[1] + ": " + r.error);
+        for (int id : r.missing_bitmaps) host_.warn("drawn without bitmap " + std::to_string(id));
+        print(Json{{"rendered", inst.id}, {"width", r.width}, {"height", r.height}});
+#else
+        throw ScriptError("render: this panelhost does not draw; the native one does");
+#endif
+    });
     add_command("gauges", [this](const Args& a) {
         expect(a, 0, 0, "gauges");
         Json list = Json::array();
@@ -200,8 +217,9 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
             auto it = commands_.find(args[0]);
             if (it == commands_.end()) throw ScriptError("unknown command \"" + args[0] + "\"");
             it->second(args);
-            check_faults();
             out_.flush();
+            for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
+            check_faults();
         } catch (const std::exception& e) {
             out_.flush();
             err << script_name << ":" << number << ": " << e.what() << '\n';

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bitmaps.h"
 #include "host/host.h"
 
 namespace panelhost {
@@ -49,6 +50,7 @@ private:
 
     Host& host_;
     std::ostream& out_;
+    BitmapCache bitmaps_;
     std::map<std::string, Command> commands_;
     std::function<Json()> sounds_;
 };

@@ -22,6 +22,7 @@ constexpr char kGuard = '\x5A';
 class Version700Driver final : public GaugeDriver {
 public:
     void show(Host& host, Instance& instance) override {
+        collect_bitmaps(instance);
         host.call_gauge(instance, kServiceInstall, host.module().handle());
         host.call_gauge(instance, kServiceConnected, 0);
     }
@@ -41,6 +42,33 @@ public:
 private:
     static constexpr int kMaxDepth = 64;
     static constexpr int kMaxChildren = 256;
+
+    // The ids the host loads for the tree: an icon's images follow its id,
+    // a sprite's or moving image's mask is at id + 1.
+    static void collect_bitmaps(Instance& instance) {
+        std::vector<const ElementHeader*> pending;
+        if (instance.header->elements && instance.header->elements[0])
+            pending.push_back(static_cast<const ElementHeader*>(instance.header->elements[0]));
+        for (int guard = 0; !pending.empty() && guard < kMaxChildren * kMaxDepth; ++guard) {
+            const ElementHeader* e = pending.back();
+            pending.pop_back();
+            switch (e->kind) {
+            case kString: break;
+            case kIcon: {
+                const int n = reinterpret_cast<const IconElement*>(e)->image_count;
+                for (int i = 0; i < n && i < kMaxChildren; ++i) instance.bitmaps.push_back(e->bitmap + i);
+                break;
+            }
+            case kSprite:
+            case kMovingImage:
+                instance.bitmaps.push_back(e->bitmap);
+                instance.bitmaps.push_back(e->bitmap + 1);
+                break;
+            default: instance.bitmaps.push_back(e->bitmap); break;
+            }
+            for (int i = 0; e->children && e->children[i] && i < kMaxChildren; ++i) pending.push_back(e->children[i]);
+        }
+    }
 
     void visit(Host& host, Instance& instance, ElementHeader* element, int depth) {
         if (depth > kMaxDepth) throw HostError("the element tree of \"" + instance.name + "\" is too deep");

@@ -1,0 +1,48 @@
+// Bitmaps of a loaded module, read from its resources as the host does:
+// FindResourceA with RT_BITMAP in the Windows bench, the module's
+// NativeResources table in the native one (read directly, so that the bench's
+// own reads never count as platform calls of the module).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/loader.h"
+
+namespace panelhost {
+
+// A decoded bitmap: 0x00RRGGBB per pixel, top row first.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int bits_per_pixel = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The resource's bytes: a device-independent bitmap, with or without the
+// 14-byte file header in front. None when the module has no such bitmap.
+std::optional<std::vector<unsigned char>> bitmap_resource(const LoadedModule& module, int id);
+
+// Decodes an uncompressed 1, 4, 8, 24 or 32-bit bitmap; none with `error` set
+// for anything else or for bytes that end too soon.
+std::optional<Bitmap> decode_bitmap(const std::vector<unsigned char>& bytes, std::string& error);
+
+// Decoded bitmaps of one module, each read once.
+class BitmapCache {
+public:
+    explicit BitmapCache(const LoadedModule& module) : module_(module) {}
+    // Null when missing or undecodable.
+    const Bitmap* get(int id);
+    bool exists(int id) const { return bitmap_resource(module_, id).has_value(); }
+
+private:
+    const LoadedModule& module_;
+    std::map<int, std::optional<Bitmap>> cache_;
+};
+
+} // namespace panelhost

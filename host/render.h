@@ -1,0 +1,35 @@
+// Renders a gauge instance's drawing state to a PNG file, from the module's
+// bitmaps (native bench only: drawing uses cairo).
+//
+// How the host composes elements, in draw order:
+//  - the root is drawn opaque; in every later picture pure black (0, 0, 0) is
+//    transparent;
+//  - a needle turns about its pivot, placed on its position;
+//  - a slider moves by (dx, dy); an icon shows image `bitmap + image`;
+//  - a moving image shows through its mask (bitmap + 1) at the position: the
+//    picture's first edge at place 0, its last edge at place 1;
+//  - a sprite's picture is scaled, moved by (dx, dy) and turned about its
+//    texture centre, which sits on the centre of its mask's window;
+//  - a mask lets its picture through where it is RGB (1, 1, 1); where a mask
+//    has other colours than that and black, they are painted over the picture;
+//  - a string's text is drawn centred in its box, in its text colour.
+#pragma once
+
+#include <string>
+
+#include "host/bitmaps.h"
+#include "host/host.h"
+
+namespace panelhost {
+
+struct RenderResult {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::string error;                  // when not ok
+    std::vector<int> missing_bitmaps;   // drawn without these
+};
+
+RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path);
+
+} // namespace panelhost
