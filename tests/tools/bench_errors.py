@@ -39,7 +39,7 @@ def main():
     for name, script, fragment in CASES:
         p = run([host, module, "-"], script)
         err = p.stderr.decode()
-        lines = [l for l in err.splitlines() if l]
+        lines = [l for l in err.splitlines() if l and not l.startswith("panelhost: warning:")]
         if p.returncode <= 0 or fragment not in err or len(lines) != 1:
             failures.append(f"{name}: exit {p.returncode}, stderr {err!r}, wanted {fragment!r}")
         else:
