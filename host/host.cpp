@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include <algorithm>
+
 #include "host/bitmaps.h"
 #include "host/services.h"
 
@@ -50,9 +52,13 @@ Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) 
     instances_[ref.id] = std::move(instance);
     order_.push_back(ref.id);
     ref.driver->show(*this, ref);
-    for (int id : ref.bitmaps)
+    std::vector<int> checked;
+    for (int id : ref.bitmaps) {
+        if (std::find(checked.begin(), checked.end(), id) != checked.end()) continue;
+        checked.push_back(id);
         if (!bitmap_resource(module_, id))
             warn("gauge \"" + ref.name + "\" names bitmap " + std::to_string(id) + ", which the module does not have");
+    }
     return ref;
 }
 

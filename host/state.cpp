@@ -1,6 +1,12 @@
 #include "host/state.h"
 
 namespace panelhost {
+namespace {
+
+// -0 prints as 0: the sign of a zero carries nothing a reader needs.
+double num(double v) { return v == 0 ? 0.0 : v; }
+
+} // namespace
 
 const char* kind_name(gauge::ElementKind kind) {
     switch (kind) {
@@ -25,36 +31,36 @@ Json element_json(const ElementState& e, int index) {
     switch (e.kind) {
     case gauge::kStaticImage: break;
     case gauge::kNeedle:
-        j["value"] = e.value;
-        j["rotation"] = e.rotation;
+        j["value"] = num(e.value);
+        j["rotation"] = num(e.rotation);
         break;
     case gauge::kString:
         j["text"] = e.text;
-        j["value"] = e.value;
+        j["value"] = num(e.value);
         break;
     case gauge::kSlider:
-        j["x"] = e.x;
-        j["y"] = e.y;
-        j["dx"] = e.dx;
-        j["dy"] = e.dy;
+        j["x"] = num(e.x);
+        j["y"] = num(e.y);
+        j["dx"] = num(e.dx);
+        j["dy"] = num(e.dy);
         break;
     case gauge::kIcon:
-        j["value"] = e.value;
+        j["value"] = num(e.value);
         j["image"] = e.image ? Json(*e.image) : Json(nullptr);
         break;
     case gauge::kMovingImage:
-        j["x"] = e.x;
-        j["y"] = e.y;
-        j["fx"] = e.fx;
-        j["fy"] = e.fy;
+        j["x"] = num(e.x);
+        j["y"] = num(e.y);
+        j["fx"] = num(e.fx);
+        j["fy"] = num(e.fy);
         break;
     case gauge::kSprite:
-        j["x"] = e.x;
-        j["y"] = e.y;
-        j["r"] = e.r;
-        j["dx"] = e.dx;
-        j["dy"] = e.dy;
-        j["rotation"] = e.rotation;
+        j["x"] = num(e.x);
+        j["y"] = num(e.y);
+        j["r"] = num(e.r);
+        j["dx"] = num(e.dx);
+        j["dy"] = num(e.dy);
+        j["rotation"] = num(e.rotation);
         break;
     }
     return j;

@@ -7,7 +7,7 @@ differing line is named. The same scripts run on the native build and on the
 real .gau files under Wine (panelhost.exe); both must match the one golden.
 
 Header lines at the top of a script configure the run:
-  #! module: vandor | setter      which module to load (default vandor)
+  #! module: vandor|setter|fixture which module to load (default vandor)
   #! args: --host-exe FS98.EXE     extra panelhost options
   #! native-only                   skip under Wine (platform stand-in features)
   #! exit: N                       expected exit status (default 0)
@@ -28,6 +28,7 @@ SCENARIOS = os.path.join(os.path.dirname(HERE), "scenarios")
 MODULES = {
     "vandor": "Vandor_Gauges",
     "setter": "ORVANTA.Dialcomp2.Setter",
+    "fixture": "Fixture_Gauges",
 }
 
 
