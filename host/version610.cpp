@@ -7,9 +7,10 @@
 //   update  update(); generate(the instance id); draw()
 //   hide    kill()
 // Services, against the root that the header's element list names:
-//   element_list_install   checks the element tree and the word, and stores
-//                          the address of the instance's installation record
-//                          in word 15 of the root (a static image)
+//   element_list_install   checks the element tree and the word, notes the
+//                          bitmaps the tree names, and stores the address of
+//                          the instance's installation record in word 15 of
+//                          the root (a static image)
 //   element_list_update    walks the tree in draw order: fills each needle's
 //                          source variable record from the variable store,
 //                          calls its callback with the record, and computes
@@ -68,7 +69,7 @@ const char* service_name(int slot) {
     return "?";
 }
 
-std::string address(const void* p) {
+std::string pointer_text(const void* p) {
     char text[2 + 2 * sizeof(void*) + 1];
     std::snprintf(text, sizeof text, "%p", p);
     return text;
@@ -94,13 +95,12 @@ public:
         run("draw", kSlotElementListPlot, [&] { return h.draw(); });
     }
 
-    void hide(Host& host, Instance& instance) override {
+    void hide(Host&, Instance& instance) override {
         run("kill", kSlotElementListKill, [&] { return instance.header->kill(); });
         if (registered_ != nullptr) {
             fault("the kill routine left its mouse rectangle list registered");
             unregister(registered_);
         }
-        (void)host;
     }
 
     const MouseRect* mouse(const Instance& instance) const override {
@@ -114,7 +114,7 @@ public:
             note_call(slot);
             auto* face = static_cast<Element610*>(root);
             if (face != this->root()) {
-                fault(std::string(service_name(slot)) + " was given " + address(root) +
+                fault(std::string(service_name(slot)) + " was given " + pointer_text(root) +
                       ", not the first entry of the gauge's element list");
                 return last_result_;
             }
@@ -127,13 +127,14 @@ public:
                     fault("the root element is no static image, so word 15 is not the host's");
                     break;
                 }
-                if (!walk(face, 0, nullptr)) break;
+                instance_->bitmaps.clear();
+                if (!walk(face, 0, Walk::install)) break;
                 reinterpret_cast<StaticImage610*>(face)->host_list = &install_record_;
                 stored_ = &install_record_;
                 break;
             case kSlotElementListUpdate:
                 pending_.clear();
-                if (!walk(face, 0, &pending_)) pending_.clear();
+                if (!walk(face, 0, Walk::update)) pending_.clear();
                 break;
             case kSlotElementListGenerate:
                 if (word != generate_word_)
@@ -172,9 +173,9 @@ public:
                 if (stored_ == nullptr)
                     fault("mouse_list_install came before element_list_install stored its pointer in word 15");
                 else if (address != expected)
-                    fault("mouse_list_install was given " + panelhost::address(address) +
+                    fault("mouse_list_install was given " + pointer_text(address) +
                           ", not the pointer in word 15 of the face advanced by four bytes (" +
-                          panelhost::address(expected) + ")");
+                          pointer_text(expected) + ")");
                 installed_ = rows;
                 break;
             }
@@ -242,10 +243,13 @@ private:
         registered_ = nullptr;
     }
 
+    // Install: the bitmaps that the host loads for the tree. Update: each
+    // needle filled and its callback called, each element's state.
+    enum class Walk { install, update };
+
     // The tree in draw order (an element before its children, children in list
-    // order). With `out`, also fills the needles, calls their callbacks and
-    // appends each element's state. False after a fault.
-    bool walk(Element610* element, int depth, std::vector<ElementState>* out) {
+    // order). False after a fault.
+    bool walk(Element610* element, int depth, Walk what) {
         if (depth > kMaxDepth) {
             fault("the element tree is deeper than " + std::to_string(kMaxDepth));
             return false;
@@ -255,14 +259,15 @@ private:
                   ", which version 610 gauges do not use");
             return false;
         }
-        if (out != nullptr) out->push_back(compute(element));
+        if (what == Walk::install) instance_->bitmaps.push_back(element->bitmap);
+        else pending_.push_back(compute(element));
         if (element->children == nullptr) return true;
         for (int i = 0; element->children[i] != nullptr; ++i) {
             if (i >= kMaxChildren) {
                 fault("a child list has no end within " + std::to_string(kMaxChildren) + " entries");
                 return false;
             }
-            if (!walk(element->children[i], depth + 1, out)) return false;
+            if (!walk(element->children[i], depth + 1, what)) return false;
         }
         return true;
     }
