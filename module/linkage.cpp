@@ -13,6 +13,8 @@ void GAUGE_CALL module_init_deinit() {}
 
 // The order is part of the module's interface; gauges join it as they are built.
 static gauge::GaugeHeader* const vandor_gauge_table[] = {
+    &radio_alt_header,
+    &radio_alt_switch_header,
     &airspeed_header,
     nullptr,
 };

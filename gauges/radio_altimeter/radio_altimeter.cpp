@@ -1,0 +1,193 @@
+// "Radio_Alt": radio altimeter. A pointer shows the height above the ground in
+// feet up to 2,500 ft (host variable 614, metres), a DH index the decision
+// height (615, metres) and a lamp its state (616). While the power flag is off
+// the pointer rests on the OFF mark and the lamp is dark; the DH index moves
+// whatever the power. The knob's halves send key events that the host
+// performs. The gauge callback (voice callouts) is in callouts.cpp.
+#include <iterator>
+
+#include "gauges/radio_altimeter/radio_altimeter.h"
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+std::int32_t radio_alt_power = 1;
+
+// --- Callbacks -----------------------------------------------------------------
+// Needle of element 2: the radio altitude while powered, else the OFF mark
+// (value 0, row 1 of the table).
+static double GAUGE_CALL radio_alt_pointer_cb(NeedleElement* element) {
+    return radio_alt_power ? element->source.value.number : 0.0;
+}
+
+// Lamp of element 4: image 0 (yellow) or 1 (red) as variable 616 selects while
+// powered; -1 (not drawn: the face's unlit lamp shows) while off.
+static double GAUGE_CALL radio_alt_lamp_cb(IconElement* element) {
+    return radio_alt_power ? element->source.value.number : -1.0;
+}
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    radio_alt_bmp_face = 10,     // 302 x 302 dial face with the unlit DH lamp
+    radio_alt_bmp_pointer = 20,  // 112 x 25, pointing right, pivot (6, 11)
+    radio_alt_bmp_dh_index = 30, // 132 x 21, bracket at the right end, pivot (6, 11)
+    radio_alt_bmp_lamp = 40,     // 34 x 34 lit yellow; 41 lit red
+    radio_alt_bmp_bezel = 50,    // 302 x 302, black inside the glass
+};
+
+// --- Lookup tables -------------------------------------------------------------
+// Marks of the dial, in metres (feet / 3.28084). From 2,500 ft the scale ends;
+// the last row lets the pointer creep on toward 99,999 ft.
+static const NonlinearityRow radio_alt_needle_table[] = {
+    {.point = {151, 38}, .value = 0 / radio_alt_feet_per_metre, .angle = 0},     // OFF, straight up
+    {.point = {182, 42}, .value = 50 / radio_alt_feet_per_metre, .angle = 0},    // 50'
+    {.point = {210, 55}, .value = 100 / radio_alt_feet_per_metre, .angle = 0},   // 1
+    {.point = {250, 99}, .value = 200 / radio_alt_feet_per_metre, .angle = 0},   // 2
+    {.point = {265, 158}, .value = 300 / radio_alt_feet_per_metre, .angle = 0},  // 3
+    {.point = {243, 214}, .value = 400 / radio_alt_feet_per_metre, .angle = 0},  // 4
+    {.point = {194, 253}, .value = 500 / radio_alt_feet_per_metre, .angle = 0},  // 5
+    {.point = {155, 261}, .value = 1000 / radio_alt_feet_per_metre, .angle = 0}, // 10
+    {.point = {117, 254}, .value = 1500 / radio_alt_feet_per_metre, .angle = 0}, // 15
+    {.point = {82, 236}, .value = 2000 / radio_alt_feet_per_metre, .angle = 0},  // 20
+    {.point = {56, 208}, .value = 2500 / radio_alt_feet_per_metre, .angle = 0},  // 25
+    {.point = {48, 185}, .value = 99999 / radio_alt_feet_per_metre, .angle = 0}, // just past 25
+};
+
+// Failure system 21 (key -> action).
+static const FailureRow radio_alt_pointer_failures[] = {
+    {.key = 21, .action = 2},
+    {.key = 0, .action = 0},
+};
+static const FailureRow radio_alt_lamp_failures[] = {
+    {.key = 21, .action = 3},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 5 ------------------------------------------------------
+// 5: bezel over everything.
+static StaticElement radio_alt_bezel = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = radio_alt_bmp_bezel,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &radio_alt_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const radio_alt_lamp_children[] = {&radio_alt_bezel.head, nullptr};
+
+// 4: DH lamp, two images (40 yellow, 41 red) chosen by variable 616.
+static IconElement radio_alt_lamp = {
+    .head = {
+        .kind = kIcon,
+        .bitmap = radio_alt_bmp_lamp,
+        .position = {100, 50},
+        .pivot = {0, 0},
+        .gauge = &radio_alt_header,
+        .children = radio_alt_lamp_children,
+        .failures = radio_alt_lamp_failures,
+        .image_flags = 0x7,
+        .special_flags = 0,
+    },
+    .source = {.id = 616, .reserved = 0, .value = {0}},
+    .callback = radio_alt_lamp_cb,
+    .image_count = 2,
+    .icon_scale = 1.0,
+};
+static ElementHeader* const radio_alt_dh_index_children[] = {&radio_alt_lamp.head, nullptr};
+
+// 3: DH index, variable 615 on the pointer's table, whatever the power.
+static NeedleElement radio_alt_dh_index = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = radio_alt_bmp_dh_index,
+        .position = {151, 156},
+        .pivot = {6, 11},
+        .gauge = &radio_alt_header,
+        .children = radio_alt_dh_index_children,
+        .failures = nullptr,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 615, .reserved = 0, .value = {0}},
+    .table = radio_alt_needle_table,
+    .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const radio_alt_pointer_children[] = {&radio_alt_dh_index.head, nullptr};
+
+// 2: pointer, variable 614 while powered.
+static NeedleElement radio_alt_pointer = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = radio_alt_bmp_pointer,
+        .position = {151, 156},
+        .pivot = {6, 11},
+        .gauge = &radio_alt_header,
+        .children = radio_alt_pointer_children,
+        .failures = radio_alt_pointer_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 614, .reserved = 0, .value = {0}},
+    .table = radio_alt_needle_table,
+    .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
+    .callback = radio_alt_pointer_cb,
+};
+static ElementHeader* const radio_alt_face_children[] = {&radio_alt_pointer.head, nullptr};
+
+// 1: root, the dial face.
+static StaticElement radio_alt_face = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = radio_alt_bmp_face,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &radio_alt_header,
+        .children = radio_alt_face_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+};
+static void* const radio_alt_elements[] = {&radio_alt_face, nullptr};
+
+// --- Mouse rectangles ----------------------------------------------------------
+// The knob at the lower left: the host performs the two key events itself.
+static const MouseRect radio_alt_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAA14, .flags = 0, .event = 0, .function = nullptr},
+    // left half of the knob
+    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10312, .function = nullptr},
+    // right half of the knob
+    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10311, .function = nullptr},
+    kMouseRowEndParent,
+    kMouseRowEnd,
+};
+
+// The parameter text is the module's empty text until the host sets it; the
+// callout manager reads the key "s" from it.
+static const char radio_alt_no_parameters[] = "";
+
+// --- Header --------------------------------------------------------------------
+GaugeHeader radio_alt_header = {
+    .version = kVersion700,
+    .name = "Radio_Alt",
+    .elements = radio_alt_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 90,
+    .mouse = radio_alt_mouse,
+    .callback = radio_alt_gauge_cb,
+    .parameters = radio_alt_no_parameters,
+    .host = {},
+};
+
+} // namespace vandor
