@@ -3,10 +3,10 @@
 // the needle's source variable record.
 //
 // The FS98 host reads these records word by word, so their layout is fixed:
-// 32-bit words, the double of a variable record on a 4-byte boundary (hence
-// the packing), host words zero in the module. On the 32-bit build every word
-// offset is checked below. The native build keeps the same fields in the same
-// order with its own pointer size; there only the bench reads them.
+// 32-bit words, the double of a variable record on a 4-byte boundary, host
+// words zero in the module. On the 32-bit build every word offset is checked
+// below. The native build keeps the same fields in the same order with its own
+// pointer size and alignment; there only the bench reads them.
 //
 // Static image, 20 words          Needle, 56 words
 //   0      kind 0                   0      kind 1
@@ -36,7 +36,11 @@
 
 namespace gauge {
 
+// The FS98 host keeps a record's double on a 4-byte boundary; the native
+// build has no host of that form and keeps its natural alignment.
+#if GAUGE_RECORDS_32BIT
 #pragma pack(push, 4)
+#endif
 
 // Words 0 to 14, common to both kinds; the child list holds either kind.
 struct Element610 {
@@ -82,7 +86,9 @@ struct Needle610 {
     std::int32_t host28[28];          // host
 };
 
+#if GAUGE_RECORDS_32BIT
 #pragma pack(pop)
+#endif
 
 #if GAUGE_RECORDS_32BIT
 #define GAUGE610_AT_WORD(type, member, word) \
