@@ -6,9 +6,10 @@
 //    ours: the host in this project (panelhost) reads exactly these structs. The
 //    field order follows the host's notation: common element fields first, then
 //    the kind's parameters, axis by axis.
-//  - the version-610 records (Flight Simulator 98 form) of the course setter.
-//    Their layout is fixed word by word by the FS98 host; on the 32-bit build the
-//    offsets are checked with static_assert (see course_setter/).
+//  - the gauge header, linkage and import records, shared by both forms. The
+//    version-610 element records (Flight Simulator 98 form), whose layout the
+//    FS98 host fixes word by word, are in course_setter/setter_records.h, with
+//    static_assert on every word offset in the 32-bit build.
 //
 // Everything is plain data: records are static objects of the module, one copy
 // per loaded module, shared by every instance of a gauge. Elements are writable

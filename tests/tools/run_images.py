@@ -38,7 +38,7 @@ def main():
     p.add_argument("--regenerate", action="store_true")
     a = p.parse_args()
     os.makedirs(a.out, exist_ok=True)
-    names = sorted(n[:-7] for n in os.listdir(IMAGES) if n.endswith(".script"))
+    names = sorted(n[:-7] for n in os.listdir(IMAGES) if n.endswith(".script")) if os.path.isdir(IMAGES) else []
     passed = failed = 0
     for name in names:
         script = os.path.join(IMAGES, name + ".script")
