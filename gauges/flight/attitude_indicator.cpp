@@ -1,0 +1,190 @@
+// "Attitude Indicator": artificial horizon with flight-director command bars.
+// Ball and pitch ladder turn with bank (host variable 80), the ladder slides
+// with pitch (78); the bars show pitch and bank minus the commanded ones (793,
+// 794) while the command switch (792) is on, and are parked out of sight else.
+#include "module/gauges.h"
+#include "module/host_lookup.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Host variables --------------------------------------------------------------
+enum : std::int32_t {
+    attitude_var_pitch = 78,        // pitch attitude
+    attitude_var_bank = 80,         // bank attitude
+    attitude_var_bars_on = 792,     // command-bars switch, 0 = off
+    attitude_var_bars_pitch = 793,  // commanded pitch, unit of 78
+    attitude_var_bars_bank = 794,   // commanded bank, unit of 80
+};
+
+// --- Callbacks -------------------------------------------------------------------
+// Pitch travel of ladder and bars: -43 to 43, the bounds themselves unchanged.
+// With the ladder's scale 1.5 that is at most 64.5 pixels either way.
+static double attitude_pitch_limit(double v) {
+    if (v > 43.0) return 43.0;
+    if (v < -43.0) return -43.0;
+    return v;
+}
+
+// Ladder, y axis: its source value (variable 78), limited.
+static double GAUGE_CALL attitude_ladder_pitch_cb(SpriteElement* element) {
+    return attitude_pitch_limit(element->y.source.value.number);
+}
+
+// Bars, y axis: pitch minus commanded pitch (the source value, 793), limited.
+// Switched off they go 90 pixels down (scale 1.0), out of the mask's window;
+// the pitch is then not looked up.
+static double GAUGE_CALL attitude_bars_pitch_cb(SpriteElement* element) {
+    const double commanded = element->y.source.value.number;
+    if (lookup_number(attitude_var_bars_on) == 0.0) return 90.0;
+    return attitude_pitch_limit(lookup_number(attitude_var_pitch) - commanded);
+}
+
+// Bars, rotation: bank minus commanded bank (the source value, 794), not
+// limited; 0 while switched off, and the bank is then not looked up.
+static double GAUGE_CALL attitude_bars_bank_cb(SpriteElement* element) {
+    const double commanded = element->rotation.source.value.number;
+    if (lookup_number(attitude_var_bars_on) == 0.0) return 0.0;
+    return lookup_number(attitude_var_bank) - commanded;
+}
+
+// --- Bitmaps (resources of the module) ---------------------------------------------
+enum : std::int32_t {
+    attitude_bmp_background = 410, // 186 x 177 case with the round window
+    attitude_bmp_ball = 420,       // 186 x 177 horizon ball with bank scale; mask 421
+    attitude_bmp_ladder = 430,     // 134 x 134 pitch ladder; mask 431 with the miniature aircraft
+    attitude_bmp_bars = 440,       // 186 x 177 yellow inverted V; mask 441
+    attitude_bmp_index = 450,      // 16 x 32 fixed bank index
+};
+
+// --- Lookup tables -----------------------------------------------------------------
+// Shared by the three sprites: failure systems 8, 2 and 4 (key -> action).
+static const FailureRow attitude_sprite_failures[] = {
+    {.key = 8, .action = 0},
+    {.key = 2, .action = 0},
+    {.key = 4, .action = 0},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 5 --------------------------------------------------------
+// 5: fixed bank index over the sprites.
+static StaticElement attitude_index = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = attitude_bmp_index,
+        .position = {86, 24},
+        .pivot = {0, 0},
+        .gauge = &attitude_indicator_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const attitude_bars_children[] = {&attitude_index.head, nullptr};
+
+// 4: command bars. The x axis reads 792 with scale 0: never moves sideways.
+static SpriteElement attitude_bars = {
+    .head = {
+        .kind = kSprite,
+        .bitmap = attitude_bmp_bars,
+        .position = {11, 12},
+        .pivot = {93, 94},
+        .gauge = &attitude_indicator_header,
+        .children = attitude_bars_children,
+        .failures = attitude_sprite_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = attitude_var_bars_on, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = attitude_var_bars_pitch, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = attitude_bars_pitch_cb},
+    .rotation = {.source = {.id = attitude_var_bars_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = attitude_bars_bank_cb},
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+};
+static ElementHeader* const attitude_ladder_children[] = {&attitude_bars.head, nullptr};
+
+// 3: pitch ladder, 1.5 pixels per unit of pitch, turned with bank. Texture
+// scales are the floats 0x3F8CCCCD and 0x3F6D40E8.
+static SpriteElement attitude_ladder = {
+    .head = {
+        .kind = kSprite,
+        .bitmap = attitude_bmp_ladder,
+        .position = {30, 35},
+        .pivot = {93, 94},
+        .gauge = &attitude_indicator_header,
+        .children = attitude_ladder_children,
+        .failures = attitude_sprite_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = attitude_var_pitch, .reserved = 0, .value = {0}}, .scale = 1.5, .callback = attitude_ladder_pitch_cb},
+    .rotation = {.source = {.id = attitude_var_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = nullptr},
+    .texture_scale_x = 1.1f,
+    .texture_scale_y = 0.92677164f,
+};
+static ElementHeader* const attitude_ball_children[] = {&attitude_ladder.head, nullptr};
+
+// 2: horizon ball, turned with bank only.
+static SpriteElement attitude_ball = {
+    .head = {
+        .kind = kSprite,
+        .bitmap = attitude_bmp_ball,
+        .position = {11, 12},
+        .pivot = {93, 94},
+        .gauge = &attitude_indicator_header,
+        .children = attitude_ball_children,
+        .failures = attitude_sprite_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .rotation = {.source = {.id = attitude_var_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = nullptr},
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+};
+static ElementHeader* const attitude_root_children[] = {&attitude_ball.head, nullptr};
+
+// 1: root, the case.
+static StaticElement attitude_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = attitude_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &attitude_indicator_header,
+        .children = attitude_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const attitude_elements[] = {&attitude_background, nullptr};
+
+// --- Mouse rectangles ----------------------------------------------------------------
+static const MouseRect attitude_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB0D, .flags = 0, .event = 0, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header --------------------------------------------------------------------------
+GaugeHeader attitude_indicator_header = {
+    .version = kVersion700,
+    .name = "Attitude Indicator",
+    .elements = attitude_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = attitude_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor

@@ -1,0 +1,18 @@
+// Reading one host variable outside an element's own source variables: a
+// fresh record holding only the id, filled by the host's lookup_var service.
+#pragma once
+
+#include <cstdint>
+
+#include "module/module_frame.h"
+
+namespace vandor {
+
+// The variable's value as a double.
+inline double lookup_number(std::int32_t id) {
+    gauge::VarRecord record = {.id = id, .reserved = 0, .value = {0}};
+    panel().lookup_var(&record);
+    return record.value.number;
+}
+
+} // namespace vandor
