@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Checks of the modules' artwork and recordings.
+
+  check_artwork.py reproducible GENERATOR BITMAP_DIR
+      a fresh run of the generator gives exactly the committed files
+  check_artwork.py pixels BITMAP_DIR SIZES
+      sizes and depths, the colour-key rules, and the points that the records fix
+  check_artwork.py recordings LIST
+      the WAVE resources: RIFF form, format and sample byte counts
+  check_artwork.py native LIST MODULE.so
+      the native module serves every listed resource, bitmaps as packed DIBs
+  check_artwork.py pe LIST MODULE.gau SIZES
+      the same bytes in the Windows module, read with pefile
+"""
+import ctypes
+import filecmp
+import os
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+
+TRANSPARENT = (0, 0, 0)
+WINDOW = (1, 1, 1)
+BMP_FILE_HEADER = 14
+
+
+# --- Reading -------------------------------------------------------------------
+
+def read_list(path):
+    base = os.path.dirname(os.path.abspath(path))
+    entries = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = shlex.split(line, comments=True)
+            if words and words[0] in ("BITMAP", "WAVE"):
+                entries.append((words[0], int(words[1]), os.path.join(base, words[2])))
+    return entries
+
+
+def read_sizes(path):
+    sizes = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                i, w, h, b = map(int, line.split())
+                sizes[i] = (w, h, b)
+    return sizes
+
+
+class Bitmap:
+    """A decoded BMP file (or packed DIB): width, height, bits and RGB pixels."""
+
+    def __init__(self, data, packed=False):
+        if not packed:
+            if data[:2] != b"BM":
+                raise ValueError("not a BMP file")
+            data = data[BMP_FILE_HEADER:]
+        (size, self.width, height, planes, self.bits, compression, _, _, _, used, _) = struct.unpack_from(
+            "<IiiHHIIiiII", data)
+        if size != 40 or planes != 1 or compression != 0 or height <= 0:
+            raise ValueError("not a bottom-up BITMAPINFOHEADER DIB")
+        self.height = height
+        colours = used or (1 << self.bits if self.bits <= 8 else 0)
+        palette = [tuple(data[40 + 4 * i + 2 - k] for k in range(3)) for i in range(colours)]
+        row_bytes = (self.width * self.bits + 31) // 32 * 4
+        start = 40 + 4 * colours
+        self.rows = []
+        for y in range(height):
+            row = data[start + (height - 1 - y) * row_bytes:][:row_bytes]
+            if self.bits == 24:
+                pixels = [(row[3 * x + 2], row[3 * x + 1], row[3 * x]) for x in range(self.width)]
+            elif self.bits == 8:
+                pixels = [palette[row[x]] for x in range(self.width)]
+            elif self.bits == 4:
+                pixels = [palette[(row[x // 2] >> (4 if x % 2 == 0 else 0)) & 15] for x in range(self.width)]
+            else:
+                raise ValueError(f"{self.bits} bits per pixel")
+            self.rows.append(pixels)
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+    def colours(self):
+        return {c for row in self.rows for c in row}
+
+    def box_of(self, test, x0=0, y0=0, x1=None, y1=None):
+        """Bounding box (x_min, y_min, x_max, y_max) of the pixels that pass `test` within a region."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        xs, ys = [], []
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                if test(self.rows[y][x]):
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def load_bitmaps(folder):
+    bitmaps = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".bmp"):
+            with open(os.path.join(folder, name), "rb") as f:
+                bitmaps[int(name.split("_")[0])] = Bitmap(f.read())
+    return bitmaps
+
+
+# --- Pixel rules ---------------------------------------------------------------
+
+def is_mark(c):
+    """A scale mark: white or red, well apart from the dark face."""
+    return max(c) >= 170
+
+
+KINDS = {
+    "clear": lambda c: c == TRANSPARENT,
+    "window": lambda c: c == WINDOW,
+    "seen": lambda c: c not in (TRANSPARENT, WINDOW),
+    "mark": is_mark,
+    "red": lambda c: c[0] >= 150 and c[1] < 100 and c[2] < 100,
+    "yellow": lambda c: c[0] >= 180 and c[1] >= 140 and c[2] < 120,
+    "orange": lambda c: c[0] >= 180 and 60 <= c[1] < 180 and c[2] < 90,
+    "white": lambda c: min(c) >= 200,
+    "shown": lambda c: c != TRANSPARENT,
+}
+
+# (bitmap, x, y, kind, why): points that the records fix.
+POINTS = [
+    # Airspeed: the needle table's points lie on the dial's marks.
+    (1020, 106, 33, "mark", "40 kt"),
+    (1020, 94, 132, "mark", "100 kt"),
+    (1020, 32, 109, "mark", "140 kt"),
+    (1020, 43, 40, "red", "200 kt limit mark"),
+    (1030, 7, 7, "seen", "needle pivot"),
+    (1030, 60, 7, "seen", "needle blade"),
+    (1030, 40, 0, "clear", "beside the needle"),
+    (1040, 79, 79, "clear", "glass"),
+    (1040, 25, 134, "seen", "knob under the mouse box"),
+    (1040, 14, 123, "seen", "knob under the mouse box"),
+    (1040, 36, 145, "seen", "knob under the mouse box"),
+    (1061, 12, 7, "window", "strip window"),
+    (1061, 0, 0, "clear", "rounded corner"),
+    # Radio altimeter: table rows 1 to 11 lie on marks.
+    (10, 151, 38, "mark", "OFF mark"), (10, 182, 42, "mark", "50 ft"), (10, 210, 55, "mark", "100 ft"),
+    (10, 250, 99, "mark", "200 ft"), (10, 265, 158, "mark", "300 ft"), (10, 243, 214, "mark", "400 ft"),
+    (10, 194, 253, "mark", "500 ft"), (10, 155, 261, "mark", "1000 ft"), (10, 117, 254, "mark", "1500 ft"),
+    (10, 82, 236, "mark", "2000 ft"), (10, 56, 208, "mark", "2500 ft"),
+    (20, 6, 11, "seen", "pointer pivot"), (20, 100, 11, "seen", "pointer blade"),
+    (30, 6, 11, "clear", "DH index: empty but for the bracket"), (30, 129, 11, "seen", "DH bracket"),
+    (40, 24, 24, "yellow", "lamp lit yellow"), (40, 0, 0, "clear", "lamp corner"),
+    (41, 24, 24, "red", "lamp lit red"), (41, 0, 0, "clear", "lamp corner"),
+    (50, 151, 156, "clear", "glass"), (50, 39, 260, "seen", "knob under the mouse boxes"),
+    (50, 18, 240, "seen", "knob under the mouse boxes"), (50, 60, 280, "seen", "knob under the mouse boxes"),
+    # Course setter: the window above the centre, the card's north up.
+    (4000, 131, 60, "clear", "window above the centre"), (4000, 131, 200, "seen", "face below the centre"),
+    (4000, 10, 10, "seen", "case corner"),
+    (5000, 110, 110, "seen", "card pivot"), (5000, 0, 0, "clear", "card corner"),
+    (5000, 110, 33, "orange", "N at the top"),
+    (6000, 21, 23, "seen", "crank hub"), (6000, 118, 76, "seen", "crank grip at the tip point"),
+    (6000, 129, 0, "clear", "beside the crank"),
+    (7000, 10, 2, "seen", "index mark"), (7000, 1, 16, "clear", "beside the index mark"),
+    # Attitude indicator: the case's window and skirt, the aircraft painted into mask 431.
+    (410, 93, 60, "seen", "window"), (410, 93, 150, "seen", "skirt"),
+    (431, 63, 59, "orange", "miniature aircraft at the centre"),
+]
+
+# (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
+# the pixels of a kind lie, e.g. a mask's windows.
+BOXES = [
+    (1051, "window", (0, 0, 158, 60), (68, 30, 91, 45), 0),
+    (1051, "window", (0, 60, 158, 158), (23, 110, 94, 145), 1),
+    (421, "window", (0, 0, 165, 123), (1, 1, 163, 121), 0),
+    (441, "window", (0, 0, 165, 123), (1, 1, 163, 121), 0),
+    (431, "shown", (0, 0, 129, 97), (0, 1, 128, 96), 128),
+    (440, "yellow", (0, 0, 186, 177), (50, 91, 134, 101), 0),
+    (420, "white", (60, 80, 126, 100), (60, 88, 125, 89), 0),
+]
+
+# Masks that carry painted parts besides the window.
+PAINTED_MASKS = {431, 261, 1241}
+# Pictures that fill their whole frame: nothing in them is transparent.
+OPAQUE = {10, 190, 200, 1020, 1060}
+
+
+def check_pixels(folder, sizes_path):
+    sizes = read_sizes(sizes_path)
+    bitmaps = load_bitmaps(folder)
+    problems = []
+    for i, b in bitmaps.items():
+        if i not in sizes:
+            problems.append(f"{i}: not a bitmap of the modules")
+        elif (b.width, b.height, b.bits) != sizes[i]:
+            problems.append(f"{i}: {b.width}x{b.height}x{b.bits}, expected {'x'.join(map(str, sizes[i]))}")
+        colours = b.colours()
+        is_mask = i + 1 not in bitmaps and i - 1 in bitmaps and WINDOW in colours and i not in (41,)
+        if is_mask and i not in PAINTED_MASKS and not colours <= {TRANSPARENT, WINDOW}:
+            problems.append(f"{i}: a mask with colours other than (0,0,0) and (1,1,1)")
+        if not is_mask and WINDOW in colours:
+            problems.append(f"{i}: RGB (1,1,1) outside a mask")
+        if i in OPAQUE and TRANSPARENT in colours:
+            problems.append(f"{i}: pure black in a picture that must be seen whole")
+    for i, x, y, kind, why in POINTS:
+        if i not in bitmaps:
+            continue
+        c = bitmaps[i].at(x, y)
+        if not KINDS[kind](c):
+            problems.append(f"{i} at ({x}, {y}), {why}: {c} is not {kind}")
+    for i, kind, region, want, tolerance in BOXES:
+        if i not in bitmaps:
+            continue
+        got = bitmaps[i].box_of(KINDS[kind], *region)
+        ok = got is not None and got[1] == want[1] and got[3] == want[3] and all(
+            abs(got[k] - want[k]) <= tolerance for k in (0, 2))
+        if not ok:
+            problems.append(f"{i}: {kind} pixels within {got} in {region}, expected {want} (x within {tolerance})")
+    missing = sorted(set(sizes) & {i for i, *_ in POINTS} - set(bitmaps))
+    if missing:
+        problems.append(f"bitmaps with fixed points not drawn: {missing}")
+    return problems
+
+
+# --- Recordings ----------------------------------------------------------------
+
+SAMPLE_BYTES = {60: 11322, 70: 9950, 80: 10226, 90: 10020, 100: 9570, 110: 9586, 120: 9893, 130: 5442,
+                140: 4468, 150: 4531, 160: 3273, 170: 5099, 180: 6095}
+
+
+def wave_problems(data):
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        return ["not a RIFF WAVE file"]
+    if struct.unpack_from("<I", data, 4)[0] != len(data) - 8:
+        return ["RIFF size does not match the file"]
+    chunks, at = [], 12
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        chunks.append((cid, data[at + 8:at + 8 + size]))
+        at += 8 + size + (size & 1)
+    if at != len(data):
+        return ["chunks do not end with the file"]
+    names = [c for c, _ in chunks]
+    if names != [b"fmt ", b"data"]:
+        return [f"chunks {names}, expected exactly 'fmt ' and 'data'"]
+    fmt = chunks[0][1]
+    if len(fmt) != 16:
+        return [f"'fmt ' of {len(fmt)} bytes, expected 16"]
+    tag, channels, rate, per_second, align, bits = struct.unpack("<HHIIHH", fmt)
+    if (tag, channels, rate, per_second, align, bits) != (1, 1, 11025, 11025, 1, 8):
+        return [f"format {(tag, channels, rate, per_second, align, bits)}, expected PCM mono 11025 Hz 8 bits"]
+    return [], len(chunks[1][1])
+
+
+def check_recordings(list_path):
+    problems = []
+    waves = {rid: path for kind, rid, path in read_list(list_path) if kind == "WAVE"}
+    if sorted(waves) != sorted(SAMPLE_BYTES):
+        problems.append(f"WAVE resources {sorted(waves)}, expected {sorted(SAMPLE_BYTES)}")
+    for rid, path in sorted(waves.items()):
+        with open(path, "rb") as f:
+            result = wave_problems(f.read())
+        if isinstance(result, list):
+            problems += [f"WAVE {rid}: {p}" for p in result]
+            continue
+        if result[1] != SAMPLE_BYTES.get(rid):
+            problems.append(f"WAVE {rid}: {result[1]} sample bytes, expected {SAMPLE_BYTES.get(rid)}")
+    return problems
+
+
+# --- The modules' resources ------------------------------------------------------
+
+def resource_bytes(kind, path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data[BMP_FILE_HEADER:] if kind == "BITMAP" else data
+
+
+class NativeResource(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_char_p), ("id", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("size", ctypes.c_uint)]
+
+
+def check_native(list_path, module):
+    lib = ctypes.CDLL(os.path.abspath(module))
+    table = ctypes.cast(lib.NativeResources, ctypes.POINTER(NativeResource))
+    served, i = {}, 0
+    while table[i].type is not None:
+        r = table[i]
+        served[(r.type.decode(), r.id)] = ctypes.string_at(r.data, r.size)
+        i += 1
+    problems = []
+    entries = read_list(list_path)
+    for kind, rid, path in entries:
+        got = served.get((kind, rid))
+        if got is None:
+            problems.append(f"{kind} {rid}: not served")
+        elif got != resource_bytes(kind, path):
+            problems.append(f"{kind} {rid}: served bytes differ from {os.path.basename(path)}")
+    if len(served) != len(entries):
+        problems.append(f"{len(served)} resources served, {len(entries)} listed")
+    return problems
+
+
+def check_pe(list_path, module, sizes_path):
+    import pefile
+    sizes = read_sizes(sizes_path)
+    pe = pefile.PE(module)
+    found = {}
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for rtype in directory.entries if directory else []:
+        tname = str(rtype.name) if rtype.name is not None else rtype.id
+        for rid in rtype.directory.entries:
+            for lang in rid.directory.entries:
+                d = lang.data.struct
+                found[(tname, rid.id)] = pe.get_data(d.OffsetToData, d.Size)
+    problems = []
+    for kind, rid, path in read_list(list_path):
+        key = (2, rid) if kind == "BITMAP" else ("WAVE", rid)
+        got = found.get(key)
+        if got is None:
+            problems.append(f"{kind} {rid}: not in {os.path.basename(module)}")
+            continue
+        if got != resource_bytes(kind, path):
+            problems.append(f"{kind} {rid}: bytes differ from {os.path.basename(path)}")
+        if kind == "BITMAP":
+            b = Bitmap(got, packed=True)
+            if (b.width, b.height, b.bits) != sizes.get(rid):
+                problems.append(f"BITMAP {rid}: {b.width}x{b.height}x{b.bits}, expected {sizes.get(rid)}")
+    return problems
+
+
+# --- The generator ---------------------------------------------------------------
+
+def check_reproducible(generator, folder):
+    with tempfile.TemporaryDirectory() as fresh:
+        subprocess.run([generator, fresh], check=True)
+        ours = sorted(f for f in os.listdir(folder) if f.endswith(".bmp"))
+        theirs = sorted(f for f in os.listdir(fresh) if f.endswith(".bmp"))
+        problems = []
+        if ours != theirs:
+            problems.append(f"committed only: {sorted(set(ours) - set(theirs))}; "
+                            f"generated only: {sorted(set(theirs) - set(ours))}")
+        for name in sorted(set(ours) & set(theirs)):
+            if not filecmp.cmp(os.path.join(folder, name), os.path.join(fresh, name), shallow=False):
+                problems.append(f"{name}: the generator now draws it differently (run the artwork_update target)")
+        return problems
+
+
+def main(argv):
+    commands = {
+        "reproducible": (check_reproducible, 2),
+        "pixels": (check_pixels, 2),
+        "recordings": (check_recordings, 1),
+        "native": (check_native, 2),
+        "pe": (check_pe, 3),
+    }
+    if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problems = commands[argv[1]][0](*argv[2:])
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,61 @@
+// The catalogue of bitmaps: each gauge's file adds its pictures, with the id,
+// size and bit depth that the gauge's records expect, and the function that
+// draws each one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "draw.h"
+
+namespace art {
+
+struct BitmapSpec {
+    int id;
+    std::string name;  // file name stem after the id, e.g. "airspeed_dial"
+    int width;
+    int height;
+    Keying keying;
+    Rgb matte;         // what an antialiased edge is blended with
+    Depth depth = Depth::Indexed8;
+    std::function<void(cairo_t*)> draw;
+};
+
+// An assembled view of one gauge at rest, for the contact sheet: each layer
+// is a bitmap of the catalogue placed as the host places it.
+struct Layer {
+    int id;
+    Point at;              // where the bitmap's pivot (or top left) goes
+    Point pivot{0, 0};     // a needle's or sprite's turning point in its bitmap
+    double degrees = 0;    // clockwise turn
+    int mask = 0;          // a moving image's or sprite's mask (window at `at`)
+    Point offset{0, 0};    // the picture's top left relative to the mask's
+};
+struct Preview {
+    std::string title;
+    int width;
+    int height;
+    std::vector<Layer> layers;
+};
+
+class Catalogue {
+public:
+    void add(BitmapSpec spec) { bitmaps_.push_back(std::move(spec)); }
+    void preview(Preview p) { previews_.push_back(std::move(p)); }
+    const std::vector<BitmapSpec>& bitmaps() const { return bitmaps_; }
+    const std::vector<Preview>& previews() const { return previews_; }
+
+private:
+    std::vector<BitmapSpec> bitmaps_;
+    std::vector<Preview> previews_;
+};
+
+// One function per gauge's pictures (gauges/*.cpp).
+void add_airspeed(Catalogue&);
+void add_radio_altimeter(Catalogue&);
+void add_course_setter(Catalogue&);
+void add_attitude_indicator(Catalogue&);
+
+} // namespace art
