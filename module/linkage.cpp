@@ -17,6 +17,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &radio_alt_switch_header,
     &attitude_indicator_header,
     &airspeed_header,
+    &altimeter_header,
     nullptr,
 };
 

@@ -1,0 +1,226 @@
+// "Altimeter": barometric altimeter. Three pointers (100 ft, 1,000 ft and
+// 10,000 ft) show the altitude in feet (host variable 74); a window shows the
+// pressure setting in inches of mercury (76), and the setting knob turns with
+// it (75) while its halves send key events.
+#include <iterator>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Callbacks -----------------------------------------------------------------
+// Pressure window, y axis: variable 76 kept within the strip's printed labels,
+// which are the element's own y minimum and maximum (28.1 and 31.5 inHg); the
+// limits themselves pass unchanged.
+static double GAUGE_CALL altimeter_window_cb(MovingElement* element) {
+    const double v = element->y.source.value.number;
+    if (v < element->y.minimum) return element->y.minimum;
+    if (v > element->y.maximum) return element->y.maximum;
+    return v;
+}
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    altimeter_bmp_background = 1250, // 158 x 158 dial 0 to 9, window cut-out at (112, 68)
+    altimeter_bmp_strip = 1260,      // 22 x 431 labels 28.1 to 31.5 downward; mask 1261
+    altimeter_bmp_hundreds = 1270,   // 91 x 11 100-ft pointer, pivot (29, 5)
+    altimeter_bmp_thousands = 1280,  // 52 x 17 1,000-ft pointer, pivot (5, 8)
+    altimeter_bmp_tens = 1290,       // 69 x 15 10,000-ft pointer, pivot (5, 7)
+    altimeter_bmp_bezel = 1300,      // 158 x 158, black inside the glass
+    altimeter_bmp_knob = 1310,       // 27 x 27 setting knob, pivot (13, 13)
+};
+
+// --- Lookup tables ---------------------------------------------------------------
+// Row 1 straight above the pointers' pivot (79, 78), row 2 straight below it:
+// half a turn per table, so a full turn per 100,000 ft, 10,000 ft and 1,000 ft.
+static const NonlinearityRow altimeter_tens_table[] = {
+    {.point = {79, 28}, .value = 0, .angle = 0},
+    {.point = {79, 128}, .value = 50000, .angle = 0},
+};
+static const NonlinearityRow altimeter_thousands_table[] = {
+    {.point = {79, 28}, .value = 0, .angle = 0},
+    {.point = {79, 128}, .value = 5000, .angle = 0},
+};
+static const NonlinearityRow altimeter_hundreds_table[] = {
+    {.point = {79, 28}, .value = 0, .angle = 0},
+    {.point = {79, 128}, .value = 500, .angle = 0},
+};
+
+// Knob: right of its pivot (21, 136) at 1013, left of it at 1070; half a turn
+// clockwise through the bottom between them.
+static const NonlinearityRow altimeter_knob_table[] = {
+    {.point = {34, 136}, .value = 1013, .angle = 0},
+    {.point = {8, 136}, .value = 1070, .angle = 0},
+};
+
+// Shared by the three pointers: failure systems 3 and 7 (key -> action).
+static const FailureRow altimeter_pointer_failures[] = {
+    {.key = 3, .action = 1},
+    {.key = 7, .action = 1},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 7 ------------------------------------------------------
+// 7: setting knob, over the bezel; variable 75 through its table.
+static NeedleElement altimeter_knob = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = altimeter_bmp_knob,
+        .position = {21, 136},
+        .pivot = {13, 13},
+        .gauge = &altimeter_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x83,
+        .special_flags = 0,
+    },
+    .source = {.id = 75, .reserved = 0, .value = {0}},
+    .table = altimeter_knob_table,
+    .table_rows = static_cast<std::int32_t>(std::size(altimeter_knob_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const altimeter_bezel_children[] = {&altimeter_knob.head, nullptr};
+
+// 6: bezel over the pointers.
+static StaticElement altimeter_bezel = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = altimeter_bmp_bezel,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &altimeter_header,
+        .children = altimeter_bezel_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const altimeter_hundreds_children[] = {&altimeter_bezel.head, nullptr};
+
+// 5: 100-ft pointer, variable 74.
+static NeedleElement altimeter_hundreds = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = altimeter_bmp_hundreds,
+        .position = {79, 78},
+        .pivot = {29, 5},
+        .gauge = &altimeter_header,
+        .children = altimeter_hundreds_children,
+        .failures = altimeter_pointer_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .table = altimeter_hundreds_table,
+    .table_rows = static_cast<std::int32_t>(std::size(altimeter_hundreds_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const altimeter_thousands_children[] = {&altimeter_hundreds.head, nullptr};
+
+// 4: 1,000-ft pointer, variable 74.
+static NeedleElement altimeter_thousands = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = altimeter_bmp_thousands,
+        .position = {79, 78},
+        .pivot = {5, 8},
+        .gauge = &altimeter_header,
+        .children = altimeter_thousands_children,
+        .failures = altimeter_pointer_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .table = altimeter_thousands_table,
+    .table_rows = static_cast<std::int32_t>(std::size(altimeter_thousands_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const altimeter_tens_children[] = {&altimeter_thousands.head, nullptr};
+
+// 3: 10,000-ft pointer, variable 74.
+static NeedleElement altimeter_tens = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = altimeter_bmp_tens,
+        .position = {79, 78},
+        .pivot = {5, 7},
+        .gauge = &altimeter_header,
+        .children = altimeter_tens_children,
+        .failures = altimeter_pointer_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .table = altimeter_tens_table,
+    .table_rows = static_cast<std::int32_t>(std::size(altimeter_tens_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const altimeter_window_children[] = {&altimeter_tens.head, nullptr};
+
+// 2: pressure strip behind its window; variable 76 over 28.1 to 31.5 inHg.
+static MovingElement altimeter_window = {
+    .head = {
+        .kind = kMovingImage,
+        .bitmap = altimeter_bmp_strip,
+        .position = {112, 68},
+        .pivot = {0, 0},
+        .gauge = &altimeter_header,
+        .children = altimeter_window_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
+    .y = {.source = {.id = 76, .reserved = 0, .value = {0}}, .minimum = 28.1, .maximum = 31.5, .callback = altimeter_window_cb},
+};
+static ElementHeader* const altimeter_root_children[] = {&altimeter_window.head, nullptr};
+
+// 1: root, the dial.
+static StaticElement altimeter_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = altimeter_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &altimeter_header,
+        .children = altimeter_root_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+};
+static void* const altimeter_elements[] = {&altimeter_background, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect altimeter_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB07, .flags = 0, .event = 0, .function = nullptr},
+    // the setting knob
+    {.kind = kMouseParent, .box = {8, 123, 27, 27}, .cursor = -1, .help_id = 0xAB3A, .flags = 0, .event = 0, .function = nullptr},
+    // left half of the knob
+    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1015C, .function = nullptr},
+    // right half of the knob
+    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1015B, .function = nullptr},
+    kMouseRowEndParent, // closes the knob
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader altimeter_header = {
+    .version = kVersion700,
+    .name = "Altimeter",
+    .elements = altimeter_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = altimeter_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
