@@ -8,6 +8,7 @@ namespace vandor {
 
 extern gauge::GaugeHeader radio_alt_header;
 extern gauge::GaugeHeader radio_alt_switch_header;
+extern gauge::GaugeHeader vertical_speed_header;
 extern gauge::GaugeHeader attitude_indicator_header;
 extern gauge::GaugeHeader airspeed_header;
 extern gauge::GaugeHeader altimeter_header;

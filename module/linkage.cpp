@@ -15,6 +15,7 @@ void GAUGE_CALL module_init_deinit() {}
 static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &radio_alt_header,
     &radio_alt_switch_header,
+    &vertical_speed_header,
     &attitude_indicator_header,
     &airspeed_header,
     &altimeter_header,

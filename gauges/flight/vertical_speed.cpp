@@ -1,0 +1,119 @@
+// "Vertical_Speed": vertical speed indicator. One needle over a dial in
+// hundreds of feet per minute, zero at 9 o'clock, climb clockwise to 3,000
+// ft/min above 3 o'clock, descent the other way (host variable 65).
+// Records only: the host moves the needle from its own variable.
+#include <iterator>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    vertical_speed_bmp_background = 340, // 306 x 309 dial and case
+    vertical_speed_bmp_needle = 350,     // 138 x 21, pointing right, pivot (35, 10)
+    vertical_speed_bmp_bezel = 360,      // 306 x 309, black inside the glass
+};
+
+// --- Lookup tables ---------------------------------------------------------------
+// Variable 65 is in 1/256 metre per second; the dial is in feet per minute.
+// Evaluated in double precision in exactly this order.
+constexpr double vertical_speed_units(double feet_per_minute) { return feet_per_minute / 3.28084 / 60 * 256; }
+
+// About the pivot (154, 152) the ends lie at 104.7 deg (-3,000) and 75.3 deg
+// (+3,000) clockwise from straight up; from one to the other the needle
+// sweeps 330.6 deg the long way round and passes 9 o'clock at 0. The end rows
+// repeat their neighbours' points: the needle stops at +-3,000 ft/min.
+static const NonlinearityRow vertical_speed_needle_table[] = {
+    {.point = {257, 179}, .value = vertical_speed_units(-4000), .angle = 0},
+    {.point = {257, 179}, .value = vertical_speed_units(-3000), .angle = 0}, // 30 DN
+    {.point = {257, 125}, .value = vertical_speed_units(3000), .angle = 0},  // 30 UP
+    {.point = {257, 125}, .value = vertical_speed_units(4000), .angle = 0},
+};
+
+// Failure systems 19 and 3 (key -> action).
+static const FailureRow vertical_speed_needle_failures[] = {
+    {.key = 19, .action = 1},
+    {.key = 3, .action = 1},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 3 ------------------------------------------------------
+// 3: bezel over the needle.
+static StaticElement vertical_speed_bezel = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = vertical_speed_bmp_bezel,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &vertical_speed_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const vertical_speed_needle_children[] = {&vertical_speed_bezel.head, nullptr};
+
+// 2: needle, variable 65 through the table.
+static NeedleElement vertical_speed_needle = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = vertical_speed_bmp_needle,
+        .position = {154, 152},
+        .pivot = {35, 10},
+        .gauge = &vertical_speed_header,
+        .children = vertical_speed_needle_children,
+        .failures = vertical_speed_needle_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 65, .reserved = 0, .value = {0}},
+    .table = vertical_speed_needle_table,
+    .table_rows = static_cast<std::int32_t>(std::size(vertical_speed_needle_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const vertical_speed_root_children[] = {&vertical_speed_needle.head, nullptr};
+
+// 1: root, the dial.
+static StaticElement vertical_speed_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = vertical_speed_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &vertical_speed_header,
+        .children = vertical_speed_root_children,
+        .failures = nullptr,
+        .image_flags = 0x8003,
+        .special_flags = 0,
+    },
+};
+static void* const vertical_speed_elements[] = {&vertical_speed_background, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect vertical_speed_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB76, .flags = 0, .event = 0, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader vertical_speed_header = {
+    .version = kVersion700,
+    .name = "Vertical_Speed",
+    .elements = vertical_speed_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = vertical_speed_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
