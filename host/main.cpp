@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/script.h"
+#include "host/sound_bench.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ const char kUsage[] =
     "serves the panel services and runs SCRIPT (standard input without it).\n"
     "\n"
     "options:\n"
-    "  --host-exe NAME   the executable name the host pretends to have\n"
+    "  --host-exe NAME   the executable name the host pretends to have (native)\n"
+    "  --fail-call N     the Nth platform call of the run fails (native)\n"
+    "  --update-time S   seconds of simulated time per update cycle (default 1/18)\n"
+    "  --real-time       panelhost.exe: each update cycle also waits that long\n"
     "  --help            this text\n"
     "\n"
     "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"
@@ -41,15 +45,27 @@ const char kUsage[] =
     "  service ID CODE [EXTRA]  calls the gauge callback with CODE\n"
     "  state ID                 drawing state of every element\n"
     "  events                   key events since the last `events`\n"
-    "  sounds                   sound operations since the last `sounds`\n"
+    "  sounds                   sound operations since the last `sounds` (native)\n"
+    "  objects                  sound objects and memory the modules hold (native)\n"
+    "  fail-call N              the Nth platform call from now fails (native)\n"
+    "  window CLASS|none        the host's main window from now on (native)\n"
     "  gauges                   the module's gauge table\n"
     "  render ID FILE.png       draws the instance's last state (native panelhost)\n";
 
 struct Options {
-    std::string host_exe = "fs2000.exe";
+    panelhost::SoundBenchOptions sound;
     std::string module;
     std::string script;
 };
+
+// The value after option `name`, or null (with a message) when there is none.
+const char* option_value(int argc, char** argv, int& i, const char* what) {
+    if (i + 1 >= argc) {
+        std::cerr << "panelhost: " << argv[i] << " needs " << what << "\n";
+        return nullptr;
+    }
+    return argv[++i];
+}
 
 } // namespace
 
@@ -66,11 +82,28 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--host-exe") {
-            if (i + 1 >= argc) {
-                std::cerr << "panelhost: --host-exe needs a name\n";
+            const char* v = option_value(argc, argv, i, "a name");
+            if (v == nullptr) return 2;
+            options.sound.host_exe = v;
+        } else if (arg == "--fail-call" || arg == "--update-time") {
+            const char* v = option_value(argc, argv, i, "a number");
+            if (v == nullptr) return 2;
+            try {
+                if (arg == "--fail-call") {
+                    const std::int64_t n = panelhost::parse_integer(v, "call number");
+                    if (n < 0) throw panelhost::ScriptError("call number must be 0 (none) or more");
+                    options.sound.fail_call = static_cast<long>(n);
+                } else {
+                    options.sound.update_seconds = panelhost::parse_double(v, "update time");
+                    if (!(options.sound.update_seconds >= 0))
+                        throw panelhost::ScriptError("update time must be 0 or more seconds");
+                }
+            } catch (const panelhost::ScriptError& e) {
+                std::cerr << "panelhost: " << arg << ": " << e.what() << "\n";
                 return 2;
             }
-            options.host_exe = argv[++i];
+        } else if (arg == "--real-time") {
+            options.sound.real_time = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             std::cerr << "panelhost: unknown option " << arg << "\n" << kUsage;
             return 2;
@@ -93,6 +126,12 @@ int main(int argc, char** argv) {
     }
     panelhost::Host host(module);
     panelhost::ScriptRunner runner(host, std::cout);
+    try {
+        panelhost::install_sound_bench(runner, host, options.sound);
+    } catch (const panelhost::ScriptError& e) {
+        std::cerr << "panelhost: " << e.what() << "\n";
+        return 3;
+    }
 
     if (options.script.empty() || options.script == "-") return runner.run(std::cin, "<stdin>", std::cerr);
     std::ifstream in(options.script);

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/native_resources.h"
 #include "platform/standin.h"
 #include "platform/standin_control.h"
+#include "standin_internal.h"
 
 namespace standin {
 namespace {
@@ -27,21 +30,45 @@ long g_fail_countdown = 0;
 // The window the bench created; its address is the handle.
 char g_window;
 
-// Global memory blocks carry their size in front of the caller's bytes.
+// Global memory blocks carry their size in front of the caller's bytes. The
+// blocks not yet freed stay listed: what a module leaves allocated is counted
+// (and stays reachable, so a leak checker does not blame the bench for it).
 struct GlobalBlock {
     std::size_t size;
     alignas(16) unsigned char data[1];
 };
+struct GlobalBlocks {
+    std::vector<GlobalBlock*> list;
+    ~GlobalBlocks() {
+        for (GlobalBlock* b : list) std::free(b);
+    }
+};
+GlobalBlocks g_global_blocks;
+
+std::vector<std::string> g_calls;
+int g_last_wave_resource = 0;
 
 } // namespace
+
+void* host_window_handle() { return &g_window; }
+long live_global_blocks() { return static_cast<long>(g_global_blocks.list.size()); }
+void note_wave_resource(int id) { g_last_wave_resource = id; }
+int last_wave_resource() { return g_last_wave_resource; }
+std::vector<std::string> take_calls() { return std::exchange(g_calls, {}); }
 
 void set_host_executable(const std::string& path) { g_host_executable = path; }
 void set_host_window(const std::string& class_name) { g_window_class = class_name; }
 void fail_call(long n) { g_fail_countdown = n; }
 
-bool call_fails(const char*) {
-    if (g_fail_countdown <= 0) return false;
-    return --g_fail_countdown == 0;
+// Called from module code: nothing may throw out of it.
+bool call_fails(const char* name) {
+    try {
+        g_calls.emplace_back(name);
+    } catch (...) {
+    }
+    if (g_fail_countdown <= 0 || --g_fail_countdown != 0) return false;
+    record({.op = "fail", .fields = {{.key = "call", .number = 0, .text = name}}});
+    return true;
 }
 
 } // namespace standin
@@ -67,9 +94,12 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     const NativeResource* table = resources_of(module);
     if (table == nullptr || name == nullptr || type == nullptr || !IS_INTRESOURCE(name)) return nullptr;
     const int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
-    for (const NativeResource* r = table; r->type != nullptr; ++r)
-        if (r->id == id && type_matches(r->type, type))
+    for (const NativeResource* r = table; r->type != nullptr; ++r) {
+        if (r->id == id && type_matches(r->type, type)) {
+            if (std::strcmp(r->type, "WAVE") == 0) standin::note_wave_resource(id);
             return reinterpret_cast<HRSRC>(const_cast<NativeResource*>(r));
+        }
+    }
     return nullptr;
 }
 
@@ -98,6 +128,12 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
     if (block == nullptr) return nullptr;
     block->size = bytes;
     if (flags & GMEM_ZEROINIT) std::memset(block->data, 0, bytes);
+    try {
+        standin::g_global_blocks.list.push_back(block);
+    } catch (...) {
+        std::free(block);
+        return nullptr;
+    }
     return reinterpret_cast<HGLOBAL>(block);
 }
 
@@ -107,11 +143,23 @@ LPVOID GlobalLock(HGLOBAL memory) {
     return reinterpret_cast<standin::GlobalBlock*>(memory)->data;
 }
 
-BOOL GlobalUnlock(HGLOBAL) { return FALSE; }
+BOOL GlobalUnlock(HGLOBAL) {
+    standin::call_fails("GlobalUnlock");  // counted; the result says only whether a lock remains
+    return FALSE;
+}
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
-    std::free(reinterpret_cast<standin::GlobalBlock*>(memory));
-    return nullptr;
+    if (standin::call_fails("GlobalFree")) return memory;
+    auto* block = reinterpret_cast<standin::GlobalBlock*>(memory);
+    auto& blocks = standin::g_global_blocks.list;
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        if (*it == block) {
+            blocks.erase(it);
+            std::free(block);
+            return nullptr;
+        }
+    }
+    return memory;  // not a block of ours
 }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR name, DWORD size) {

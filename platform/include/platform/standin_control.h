@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -15,5 +16,34 @@ void set_host_window(const std::string& class_name);
 void fail_call(long n);
 // Counts one platform call; true when this call is to fail.
 bool call_fails(const char* name);
+// The names of the platform calls counted since the last take, in order.
+std::vector<std::string> take_calls();
+
+// Simulated time, in seconds: sound buffers play for their length in it.
+void advance_time(double seconds);
+double now();
+
+// One operation on a DirectSound object, or an injected failure of any call.
+struct SoundField {
+    std::string key;
+    long number = 0;
+    std::string text;     // used instead of the number when not empty
+};
+struct SoundOp {
+    std::string op;       // "create", "level", "load", "lock", "unlock", "position",
+                          // "volume", "play", "status", "release"; "fail" for an injected failure
+    std::vector<SoundField> fields;
+};
+// The operations since the last take, in order.
+std::vector<SoundOp> take_sound_ops();
+
+// What the modules hold now: objects made and not yet released or freed.
+struct LiveObjects {
+    long devices = 0;
+    long buffers = 0;
+    long memory_files = 0;
+    long global_blocks = 0;
+};
+LiveObjects live_objects();
 
 } // namespace standin

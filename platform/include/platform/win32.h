@@ -7,6 +7,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <mmsystem.h>
+#include <dsound.h>
 #else
 #include "platform/standin.h"
+#include "platform/standin_dsound.h"
+#include "platform/standin_mmio.h"
 #endif

@@ -1,0 +1,301 @@
+// Native stand-in: a DirectSound device and secondary buffers that really play
+// in simulated time. A buffer holds its bytes and its wave format; Play starts
+// it at the current simulated time, and it reports playing until its length
+// in samples at its format's rate, from the position it started at, has
+// passed (standin::advance_time moves the clock). A buffer that plays to its
+// end stops there and its position returns to 0, as a non-looping buffer does.
+//
+// Every call is checked as DirectSound checks it (buffer description and
+// format, lock regions, volume range, cooperative level before buffers) and
+// recorded for the bench; each may be made to fail (standin::fail_call).
+// Release is counted by reference and cannot fail. A call on an object
+// already released ends the process with a message: that is a module bug.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/standin_dsound.h"
+#include "standin_internal.h"
+
+namespace standin {
+namespace {
+
+[[noreturn]] void misuse(const char* call) {
+    std::fprintf(stderr, "platform stand-in: %s called on a released DirectSound object\n", call);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// FNV-1a of a buffer's bytes: lets a test see what the module copied in.
+long checksum(const std::vector<unsigned char>& bytes) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char b : bytes) h = (h ^ b) * 16777619u;
+    return static_cast<long>(h);
+}
+
+struct Device;
+
+struct Buffer final : IDirectSoundBuffer {
+    Device* device = nullptr;
+    int sound = 0;               // the WAVE resource it was made for
+    ULONG references = 1;
+    DWORD flags = 0;             // DSBCAPS_*
+    WAVEFORMATEX format{};
+    std::vector<unsigned char> bytes;
+    DWORD position = 0;          // bytes from the start
+    bool playing = false;
+    bool looping = false;
+    double started = 0;          // simulated time of Play
+    DWORD started_at = 0;        // position at Play
+    bool locked = false;
+    void* lock_first = nullptr;
+    DWORD lock_first_bytes = 0;
+    void* lock_second = nullptr;
+    DWORD lock_second_bytes = 0;
+
+    bool alive() const { return references > 0; }
+
+    double seconds_from(DWORD from) const {
+        const double samples = static_cast<double>(bytes.size() - from) / format.nBlockAlign;
+        return samples / format.nSamplesPerSec;
+    }
+
+    // Brings the play state up to the simulated time.
+    void catch_up() {
+        if (!playing || looping) return;
+        if (now() - started >= seconds_from(started_at)) {
+            playing = false;
+            position = 0;
+        }
+    }
+
+    void log(const char* op, std::vector<SoundField> more = {}) {
+        SoundOp o{.op = op, .fields = {{.key = "sound", .number = sound, .text = ""}}};
+        for (SoundField& f : more) o.fields.push_back(std::move(f));
+        record(std::move(o));
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        if (!alive()) misuse("IDirectSoundBuffer::QueryInterface");
+        if (object != nullptr) *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if (!alive()) misuse("IDirectSoundBuffer::AddRef");
+        return ++references;
+    }
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD status) override {
+        if (!alive()) misuse("IDirectSoundBuffer::GetStatus");
+        if (call_fails("IDirectSoundBuffer::GetStatus")) return DSERR_GENERIC;
+        if (status == nullptr) return DSERR_INVALIDPARAM;
+        catch_up();
+        *status = playing ? DSBSTATUS_PLAYING | (looping ? 4u : 0u) : 0u;
+        log("status", {{.key = "playing", .number = playing ? 1 : 0, .text = ""}});
+        return DS_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Lock(DWORD offset, DWORD count, LPVOID* first, LPDWORD first_bytes, LPVOID* second,
+                                   LPDWORD second_bytes, DWORD lock_flags) override {
+        if (!alive()) misuse("IDirectSoundBuffer::Lock");
+        if (call_fails("IDirectSoundBuffer::Lock")) return DSERR_GENERIC;
+        const DWORD size = static_cast<DWORD>(bytes.size());
+        if (lock_flags != 0 || locked || first == nullptr || first_bytes == nullptr || offset >= size ||
+            count == 0 || count > size)
+            return DSERR_INVALIDPARAM;
+        // A region that runs past the end goes on at the start (the buffer is circular).
+        const DWORD head = count < size - offset ? count : size - offset;
+        *first = bytes.data() + offset;
+        *first_bytes = head;
+        const DWORD tail = count - head;
+        if (tail > 0 && (second == nullptr || second_bytes == nullptr)) return DSERR_INVALIDPARAM;
+        if (second != nullptr) *second = tail > 0 ? bytes.data() : nullptr;
+        if (second_bytes != nullptr) *second_bytes = tail;
+        locked = true;
+        lock_first = *first;
+        lock_first_bytes = head;
+        lock_second = tail > 0 ? bytes.data() : nullptr;
+        lock_second_bytes = tail;
+        log("lock", {{.key = "offset", .number = static_cast<long>(offset), .text = ""},
+                     {.key = "bytes", .number = static_cast<long>(count), .text = ""}});
+        return DS_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Play(DWORD reserved, DWORD priority, DWORD play_flags) override {
+        if (!alive()) misuse("IDirectSoundBuffer::Play");
+        if (call_fails("IDirectSoundBuffer::Play")) return DSERR_GENERIC;
+        if (reserved != 0 || priority != 0 || (play_flags & ~DWORD{DSBPLAY_LOOPING}) != 0) return DSERR_INVALIDPARAM;
+        catch_up();
+        if (!playing) {
+            playing = true;
+            started = now();
+            started_at = position;
+        }
+        looping = (play_flags & DSBPLAY_LOOPING) != 0;
+        log("play", {{.key = "flags", .number = static_cast<long>(play_flags), .text = ""}});
+        return DS_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetCurrentPosition(DWORD new_position) override {
+        if (!alive()) misuse("IDirectSoundBuffer::SetCurrentPosition");
+        if (call_fails("IDirectSoundBuffer::SetCurrentPosition")) return DSERR_GENERIC;
+        if (new_position >= bytes.size()) return DSERR_INVALIDPARAM;
+        catch_up();
+        position = new_position;
+        if (playing) {
+            started = now();
+            started_at = position;
+        }
+        log("position", {{.key = "position", .number = static_cast<long>(new_position), .text = ""}});
+        return DS_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetVolume(LONG volume) override {
+        if (!alive()) misuse("IDirectSoundBuffer::SetVolume");
+        if (call_fails("IDirectSoundBuffer::SetVolume")) return DSERR_GENERIC;
+        if ((flags & DSBCAPS_CTRLVOLUME) == 0 || volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+            return DSERR_INVALIDPARAM;
+        log("volume", {{.key = "volume", .number = volume, .text = ""}});
+        return DS_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Unlock(LPVOID first, DWORD first_bytes, LPVOID second, DWORD second_bytes) override {
+        if (!alive()) misuse("IDirectSoundBuffer::Unlock");
+        if (call_fails("IDirectSoundBuffer::Unlock")) return DSERR_GENERIC;
+        if (!locked || first != lock_first || first_bytes != lock_first_bytes || second != lock_second ||
+            second_bytes != lock_second_bytes)
+            return DSERR_INVALIDPARAM;
+        locked = false;
+        log("unlock", {{.key = "bytes", .number = static_cast<long>(first_bytes + second_bytes), .text = ""},
+                       {.key = "checksum", .number = checksum(bytes), .text = ""}});
+        return DS_OK;
+    }
+};
+
+struct Device final : IDirectSound {
+    long id = 0;                 // 1, 2, ... in the order made
+    ULONG references = 1;
+    DWORD level = 0;             // 0 until SetCooperativeLevel succeeds
+
+    bool alive() const { return references > 0; }
+
+    void log(const char* op, std::vector<SoundField> more = {}) {
+        SoundOp o{.op = op, .fields = {{.key = "device", .number = id, .text = ""}}};
+        for (SoundField& f : more) o.fields.push_back(std::move(f));
+        record(std::move(o));
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        if (!alive()) misuse("IDirectSound::QueryInterface");
+        if (object != nullptr) *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if (!alive()) misuse("IDirectSound::AddRef");
+        return ++references;
+    }
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer,
+                                                LPUNKNOWN outer) override;
+    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD new_level) override {
+        if (!alive()) misuse("IDirectSound::SetCooperativeLevel");
+        if (call_fails("IDirectSound::SetCooperativeLevel")) return DSERR_GENERIC;
+        // As on Windows: the level belongs to a real top-level window.
+        const long which = window == nullptr ? 0 : window == host_window_handle() ? 1 : -1;
+        if (which != 1 || new_level < 1 || new_level > 4) return DSERR_INVALIDPARAM;
+        level = new_level;
+        log("level", {{.key = "level", .number = static_cast<long>(new_level), .text = ""},
+                      {.key = "window", .number = which, .text = ""}});
+        return DS_OK;
+    }
+};
+
+// Every object made stays listed, released or not: the counts come from here,
+// and a module's stale slot still points at memory of ours.
+std::vector<std::unique_ptr<Device>> g_devices;
+std::vector<std::unique_ptr<Buffer>> g_buffers;
+
+ULONG STDMETHODCALLTYPE Buffer::Release() {
+    if (!alive()) misuse("IDirectSoundBuffer::Release");
+    if (--references == 0) log("release");
+    return references;
+}
+
+ULONG STDMETHODCALLTYPE Device::Release() {
+    if (!alive()) misuse("IDirectSound::Release");
+    if (--references > 0) return references;
+    log("release");
+    // Its buffers go with it, as DirectSound frees a device's buffers.
+    for (const auto& b : g_buffers)
+        if (b->device == this) b->references = 0;
+    return 0;
+}
+
+bool valid_format(const WAVEFORMATEX* f) {
+    return f != nullptr && f->wFormatTag == WAVE_FORMAT_PCM && f->nChannels >= 1 && f->nChannels <= 2 &&
+           (f->wBitsPerSample == 8 || f->wBitsPerSample == 16) &&
+           f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8 && f->nSamplesPerSec >= 100 &&
+           f->nSamplesPerSec <= 200000 && f->nAvgBytesPerSec == f->nSamplesPerSec * f->nBlockAlign;
+}
+
+HRESULT STDMETHODCALLTYPE Device::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) {
+    if (!alive()) misuse("IDirectSound::CreateSoundBuffer");
+    if (call_fails("IDirectSound::CreateSoundBuffer")) return DSERR_GENERIC;
+    if (out == nullptr) return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    constexpr DWORD kMinBytes = 4, kMaxBytes = 0x0FFFFFFF;
+    if (level == 0 || outer != nullptr || d == nullptr || d->dwSize != sizeof(DSBUFFERDESC) || d->dwReserved != 0 ||
+        !valid_format(d->lpwfxFormat) || d->dwBufferBytes < kMinBytes || d->dwBufferBytes > kMaxBytes ||
+        d->dwBufferBytes % d->lpwfxFormat->nBlockAlign != 0)
+        return DSERR_INVALIDPARAM;
+    try {
+        auto b = std::make_unique<Buffer>();
+        b->device = this;
+        b->sound = last_wave_resource();
+        b->flags = d->dwFlags;
+        b->format = *d->lpwfxFormat;
+        // New buffer memory holds whatever it held: a pattern, so that bytes the
+        // module never copied show in the checksum.
+        b->bytes.assign(d->dwBufferBytes, 0xCD);
+        b->log("load", {{.key = "bytes", .number = static_cast<long>(d->dwBufferBytes), .text = ""},
+                        {.key = "rate", .number = static_cast<long>(b->format.nSamplesPerSec), .text = ""},
+                        {.key = "bits", .number = b->format.wBitsPerSample, .text = ""},
+                        {.key = "channels", .number = b->format.nChannels, .text = ""},
+                        {.key = "flags", .number = static_cast<long>(d->dwFlags), .text = ""}});
+        *out = b.get();
+        g_buffers.push_back(std::move(b));
+    } catch (...) {
+        *out = nullptr;
+        return DSERR_GENERIC;
+    }
+    return DS_OK;
+}
+
+} // namespace
+
+void count_sound_objects(LiveObjects& live) {
+    for (const auto& d : g_devices) live.devices += d->alive() ? 1 : 0;
+    for (const auto& b : g_buffers) live.buffers += b->alive() ? 1 : 0;
+}
+
+} // namespace standin
+
+extern "C" HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* object, LPUNKNOWN outer) {
+    if (object != nullptr) *object = nullptr;
+    if (standin::call_fails("DirectSoundCreate")) return DSERR_NODRIVER;
+    if (object == nullptr || outer != nullptr) return DSERR_INVALIDPARAM;
+    if (device != nullptr) return DSERR_NODRIVER;  // only the default device
+    try {
+        auto d = std::make_unique<standin::Device>();
+        d->id = static_cast<long>(standin::g_devices.size()) + 1;
+        d->log("create");
+        *object = d.get();
+        standin::g_devices.push_back(std::move(d));
+    } catch (...) {
+        return DSERR_GENERIC;
+    }
+    return DS_OK;
+}
