@@ -11,6 +11,7 @@ extern gauge::GaugeHeader radio_alt_switch_header;
 extern gauge::GaugeHeader vertical_speed_header;
 extern gauge::GaugeHeader attitude_indicator_header;
 extern gauge::GaugeHeader airspeed_header;
+extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader altimeter_header;
 
 } // namespace vandor

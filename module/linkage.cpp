@@ -18,6 +18,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &vertical_speed_header,
     &attitude_indicator_header,
     &airspeed_header,
+    &turn_coordinator_header,
     &altimeter_header,
     nullptr,
 };
