@@ -13,5 +13,6 @@ extern gauge::GaugeHeader attitude_indicator_header;
 extern gauge::GaugeHeader airspeed_header;
 extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader altimeter_header;
+extern gauge::GaugeHeader oat_indicator_header;
 
 } // namespace vandor

@@ -20,6 +20,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &airspeed_header,
     &turn_coordinator_header,
     &altimeter_header,
+    &oat_indicator_header,
     nullptr,
 };
 

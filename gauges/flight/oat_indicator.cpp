@@ -1,0 +1,107 @@
+// "OAT_Indicator": outside air temperature. One needle over an inner Celsius
+// and an outer Fahrenheit scale, read on the Celsius scale (host variable 341).
+// Records only: the host moves the needle from its own variable.
+#include <iterator>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    oat_bmp_background = 1340, // 250 x 250 dial, C inside, F outside, hub at (125, 125)
+    oat_bmp_needle = 1350,     // 140 x 30, pointing right, pivot (60, 15)
+    oat_bmp_bezel = 1360,      // 250 x 250, black inside
+};
+
+// --- Lookup tables ---------------------------------------------------------------
+// Degrees Celsius. About the pivot (125, 125) the scale's ends lie at 198.7 deg
+// (-57) and 174.4 deg (66) clockwise from straight up; between them the needle
+// turns 335.7 deg the long way round, past 354.2 deg at 0. The end rows repeat
+// their neighbours' points: the needle stops at the ends of the scale.
+static const NonlinearityRow oat_needle_table[] = {
+    {.point = {100, 199}, .value = -70, .angle = 0},
+    {.point = {100, 199}, .value = -57, .angle = 0}, // lower-left end
+    {.point = {133, 206}, .value = 66, .angle = 0},  // lower-right end
+    {.point = {133, 206}, .value = 70, .angle = 0},
+};
+
+// --- Elements, drawn 1 to 3 ------------------------------------------------------
+// 3: bezel ring over the needle.
+static StaticElement oat_bezel = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = oat_bmp_bezel,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &oat_indicator_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const oat_needle_children[] = {&oat_bezel.head, nullptr};
+
+// 2: needle, variable 341 through the table.
+static NeedleElement oat_needle = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = oat_bmp_needle,
+        .position = {125, 125},
+        .pivot = {60, 15},
+        .gauge = &oat_indicator_header,
+        .children = oat_needle_children,
+        .failures = nullptr,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 341, .reserved = 0, .value = {0}},
+    .table = oat_needle_table,
+    .table_rows = static_cast<std::int32_t>(std::size(oat_needle_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const oat_root_children[] = {&oat_needle.head, nullptr};
+
+// 1: root, the dial.
+static StaticElement oat_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = oat_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &oat_indicator_header,
+        .children = oat_root_children,
+        .failures = nullptr,
+        .image_flags = 0x8003,
+        .special_flags = 0,
+    },
+};
+static void* const oat_elements[] = {&oat_background, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect oat_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB39, .flags = 0, .event = 0, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader oat_indicator_header = {
+    .version = kVersion700,
+    .name = "OAT_Indicator",
+    .elements = oat_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = oat_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
