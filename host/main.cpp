@@ -50,7 +50,7 @@ const char kUsage[] =
     "  fail-call N              the Nth platform call from now fails (native)\n"
     "  window CLASS|none        the host's main window from now on (native)\n"
     "  gauges                   the module's gauge table\n"
-    "  render ID FILE.png       draws the instance's last state (native panelhost)\n";
+    "  render ID FILE.png [Z]   draws the last state, zoomed Z times (native panelhost)\n";
 
 struct Options {
     panelhost::SoundBenchOptions sound;

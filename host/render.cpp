@@ -104,7 +104,9 @@ private:
         if (e.kind == gauge::kMovingImage) {
             cairo_translate(cr, -e.fx * (picture->width - mask->width), -e.fy * (picture->height - mask->height));
         } else {
-            cairo_translate(cr, mask->width / 2.0 + e.dx, mask->height / 2.0 + e.dy);
+            // Layer coordinates are the mask's: the background point of the
+            // texture centre lies at (pivot - position).
+            cairo_translate(cr, e.pivot.x - e.position.x + e.dx, e.pivot.y - e.position.y + e.dy);
             cairo_rotate(cr, e.rotation * kPi / 180.0);
             cairo_scale(cr, e.texture_scale_x, e.texture_scale_y);
             cairo_translate(cr, -e.pivot.x, -e.pivot.y);
@@ -148,7 +150,7 @@ private:
 
 } // namespace
 
-RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path) {
+RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom) {
     RenderResult result;
     if (instance.state.empty()) {
         result.error = "the gauge has no elements to draw";
@@ -166,6 +168,17 @@ RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const st
     Renderer renderer(bitmaps, result);
     for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr.get(), instance.state[i], i == 0);
     cairo_surface_flush(canvas.get());
+    if (zoom > 1) {
+        Surface big(cairo_image_surface_create(CAIRO_FORMAT_RGB24, result.width * zoom, result.height * zoom));
+        Context bc(cairo_create(big.get()));
+        cairo_scale(bc.get(), zoom, zoom);
+        cairo_set_source_surface(bc.get(), canvas.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(bc.get()), CAIRO_FILTER_NEAREST);
+        cairo_paint(bc.get());
+        canvas = std::move(big);
+        result.width *= zoom;
+        result.height *= zoom;
+    }
     if (cairo_surface_write_to_png(canvas.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
         result.error = "cannot write " + path;
         return result;

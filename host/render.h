@@ -8,8 +8,11 @@
 //  - a slider moves by (dx, dy); an icon shows image `bitmap + image`;
 //  - a moving image shows through its mask (bitmap + 1) at the position: the
 //    picture's first edge at place 0, its last edge at place 1;
-//  - a sprite's picture is scaled, moved by (dx, dy) and turned about its
-//    texture centre, which sits on the centre of its mask's window;
+//  - a sprite's picture lies at rest with its texture centre on the background
+//    point of the same coordinates (the instrument's turning point: the
+//    airspeed ring's (79, 79) is the dial's centre); it is scaled, turned about
+//    that point and moved by (dx, dy), and shows through its mask, which
+//    stands at the element's position;
 //  - a mask lets its picture through where it is RGB (1, 1, 1); where a mask
 //    has other colours than that and black, they are painted over the picture;
 //  - a string's text is drawn centred in its box, in its text colour.
@@ -30,6 +33,7 @@ struct RenderResult {
     std::vector<int> missing_bitmaps;   // drawn without these
 };
 
-RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path);
+// `zoom` (1 to 8) enlarges the picture by whole pixels, for a closer look.
+RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom = 1);
 
 } // namespace panelhost

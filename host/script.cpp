@@ -182,11 +182,13 @@ void ScriptRunner::add_builtin_commands() {
         print(Json{{"sounds", sounds_()}});
     });
     add_command("render", [this](const Args& a) {
-        expect(a, 2, 2, "render ID FILE.png");
+        expect(a, 2, 3, "render ID FILE.png [ZOOM]");
         Instance& inst = instance_arg(a[1]);
         if (!inst.updated) throw ScriptError("gauge instance " + a[1] + " has not been updated yet");
 #if PANELHOST_RENDER
-        const RenderResult r = render_png(inst, bitmaps_, a[2]);
+        const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
+        if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
+        const RenderResult r = render_png(inst, bitmaps_, a[2], static_cast<int>(zoom));
         if (!r.ok) throw ScriptError("cannot render instance " + a[1] + ": " + r.error);
         for (int id : r.missing_bitmaps) host_.warn("drawn without bitmap " + std::to_string(id));
         print(Json{{"rendered", inst.id}, {"width", r.width}, {"height", r.height}});
