@@ -19,6 +19,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &attitude_indicator_header,
     &airspeed_header,
     &turn_coordinator_header,
+    &whiskey_compass_header,
     &altimeter_header,
     &oat_indicator_header,
     nullptr,

@@ -1,0 +1,84 @@
+// "Whiskey Compass": standby magnetic compass. A card strip slides behind a
+// window with a lubber line as the heading in degrees changes (host variable
+// 83). Records only: the host moves the strip from its own variable.
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    compass_bmp_housing = 1230, // 77 x 44 grey housing
+    compass_bmp_card = 1240,    // 492 x 40 card strip, labels descending left to right; mask 1241
+};
+
+// --- Lookup tables ---------------------------------------------------------------
+// Failure system 12 (key -> action).
+static const FailureRow compass_card_failures[] = {
+    {.key = 12, .action = 0},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 2 ------------------------------------------------------
+// 2: card strip behind the window. The strip's labels run from 360 down to 0
+// left to right, so the range is reversed: at 360 its left end shows (the
+// first N under the lubber line), at 0 its right end (the second N). The strip
+// is 415 pixels wider than the window.
+static MovingElement compass_card = {
+    .head = {
+        .kind = kMovingImage,
+        .bitmap = compass_bmp_card,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &whiskey_compass_header,
+        .children = nullptr,
+        .failures = compass_card_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 83, .reserved = 0, .value = {0}}, .minimum = 360, .maximum = 0, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 360, .maximum = 360, .callback = nullptr},
+};
+static ElementHeader* const compass_root_children[] = {&compass_card.head, nullptr};
+
+// 1: root, the housing.
+static StaticElement compass_housing = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = compass_bmp_housing,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &whiskey_compass_header,
+        .children = compass_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const compass_elements[] = {&compass_housing, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect compass_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB77, .flags = 0, .event = 0, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader whiskey_compass_header = {
+    .version = kVersion700,
+    .name = "Whiskey Compass",
+    .elements = compass_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = compass_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
