@@ -10,6 +10,7 @@ extern gauge::GaugeHeader radio_alt_header;
 extern gauge::GaugeHeader radio_alt_switch_header;
 extern gauge::GaugeHeader vertical_speed_header;
 extern gauge::GaugeHeader attitude_indicator_header;
+extern gauge::GaugeHeader tachometer_header;
 extern gauge::GaugeHeader airspeed_header;
 extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader whiskey_compass_header;

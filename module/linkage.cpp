@@ -17,6 +17,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &radio_alt_switch_header,
     &vertical_speed_header,
     &attitude_indicator_header,
+    &tachometer_header,
     &airspeed_header,
     &turn_coordinator_header,
     &whiskey_compass_header,
