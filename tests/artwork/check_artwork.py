@@ -164,6 +164,18 @@ POINTS = [
     # Attitude indicator: the case's window and skirt, the aircraft painted into mask 431.
     (410, 93, 60, "seen", "window"), (410, 93, 150, "seen", "skirt"),
     (431, 63, 59, "orange", "miniature aircraft at the centre"),
+    # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
+    # the knob under its mouse box (8, 123, 27, 27).
+    (1250, 79, 14, "mark", "0 mark straight above the pivot"),
+    (1250, 79, 142, "mark", "5 mark straight below the pivot"),
+    (1270, 29, 5, "seen", "100-ft pointer pivot"), (1270, 89, 5, "white", "100-ft pointer tip"),
+    (1270, 60, 0, "clear", "beside the 100-ft pointer"),
+    (1280, 5, 8, "seen", "1,000-ft pointer pivot"), (1280, 48, 8, "white", "1,000-ft pointer tip"),
+    (1290, 5, 7, "seen", "10,000-ft pointer pivot"), (1290, 66, 7, "white", "10,000-ft pointer triangle"),
+    (1300, 79, 78, "clear", "glass"), (1300, 112, 68, "clear", "glass over the window"),
+    (1300, 9, 124, "seen", "knob recess under the mouse box"), (1300, 33, 148, "seen", "knob recess"),
+    (1310, 13, 13, "seen", "knob pivot"), (1310, 22, 13, "white", "knob index toward 1013"),
+    (1310, 0, 0, "clear", "knob corner"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
@@ -176,12 +188,23 @@ BOXES = [
     (431, "shown", (0, 0, 129, 97), (0, 1, 128, 96), 128),
     (440, "yellow", (0, 0, 186, 177), (50, 91, 134, 101), 0),
     (420, "white", (60, 80, 126, 100), (60, 88, 125, 89), 0),
+    (1261, "window", (0, 0, 20, 20), (0, 0, 19, 19), 0),
+]
+
+# (bitmap, kind, axis, [(from, to, centre)], tolerance): labels that the host's
+# travel puts under a window or a lubber line. The ink of `kind` between
+# `from` and `to` along the axis (whole bitmap across it) must be centred
+# on `centre` (in pixel edges: the middle of pixel n is n + 0.5).
+ALTIMETER_STRIP_STEP = (431 - 20) / 34
+CENTRES = [
+    (1260, "mark", "y", [(round(10 + k * ALTIMETER_STRIP_STEP) - 5, round(10 + k * ALTIMETER_STRIP_STEP) + 5,
+                           10 + k * ALTIMETER_STRIP_STEP) for k in range(35)], 0.75),
 ]
 
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
-OPAQUE = {10, 190, 200, 1020, 1060}
+OPAQUE = {10, 190, 200, 1020, 1060, 1250, 1260}
 
 
 def check_pixels(folder, sizes_path):
@@ -215,6 +238,16 @@ def check_pixels(folder, sizes_path):
             abs(got[k] - want[k]) <= tolerance for k in (0, 2))
         if not ok:
             problems.append(f"{i}: {kind} pixels within {got} in {region}, expected {want} (x within {tolerance})")
+    for i, kind, axis, bands, tolerance in CENTRES:
+        if i not in bitmaps:
+            continue
+        b = bitmaps[i]
+        for lo, hi, want in bands:
+            region = (0, lo, b.width, hi) if axis == "y" else (lo, 0, hi, b.height)
+            got = b.box_of(KINDS[kind], *region)
+            middle = None if got is None else (got[1] + got[3] + 1) / 2 if axis == "y" else (got[0] + got[2] + 1) / 2
+            if middle is None or abs(middle - want) > tolerance:
+                problems.append(f"{i}: {kind} ink of {axis} {lo}..{hi} centred on {middle}, expected {want:.2f}")
     missing = sorted(set(sizes) & {i for i, *_ in POINTS} - set(bitmaps))
     if missing:
         problems.append(f"bitmaps with fixed points not drawn: {missing}")

@@ -286,6 +286,21 @@ void knob(cairo_t* cr, Point at, double r, int ridges) {
                 {{0, rgb(120, 120, 126)}, {1, rgb(38, 38, 42)}});
 }
 
+void knob_recess(cairo_t* cr, Point at, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, at.x, at.y, r, 0, 2 * std::numbers::pi);
+    fill_linear(cr, {at.x - r, at.y - r}, {at.x + r, at.y + r}, {{0, rgb(8, 8, 10)}, {1, rgb(96, 96, 102)}});
+    disc(cr, at, r - 1.2, rgb(12, 12, 14));
+}
+
+void polygon(cairo_t* cr, std::initializer_list<Point> corners, Colour colour) {
+    cairo_new_sub_path(cr);
+    for (Point p : corners) cairo_line_to(cr, p.x, p.y);
+    cairo_close_path(cr);
+    set(cr, colour);
+    cairo_fill(cr);
+}
+
 void pointer(cairo_t* cr, Point p, const PointerStyle& s) {
     // Blade, from the hub to the tip.
     cairo_move_to(cr, p.x, p.y - s.blade_width / 2);

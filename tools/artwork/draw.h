@@ -93,6 +93,11 @@ void round_bezel(cairo_t* cr, Point centre, double r_glass, double r_outer);
 void screw(cairo_t* cr, Point at, double radius, double slot_degrees);
 void knob(cairo_t* cr, Point at, double radius, int ridges);
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
+// The hole in a case through which a knob's shaft passes: a dark well with
+// a lit lower rim; the knob, drawn over it, leaves a ring of it in view.
+void knob_recess(cairo_t* cr, Point at, double radius);
+// A closed polygon, filled.
+void polygon(cairo_t* cr, std::initializer_list<Point> corners, Colour colour);
 
 // The picture drawn over a round instrument: the case plate filling the
 // bitmap, the glass left pure black (transparent), the bezel ring, screws in

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     art::add_radio_altimeter(catalogue);
     art::add_airspeed(catalogue);
     art::add_attitude_indicator(catalogue);
+    art::add_altimeter(catalogue);
     art::add_course_setter(catalogue);
 
     std::map<int, art::SheetEntry> made;
