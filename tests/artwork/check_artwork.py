@@ -164,6 +164,13 @@ POINTS = [
     # Attitude indicator: the case's window and skirt, the aircraft painted into mask 431.
     (410, 93, 60, "seen", "window"), (410, 93, 150, "seen", "skirt"),
     (431, 63, 59, "orange", "miniature aircraft at the centre"),
+    # Tachometer: the speed table's points on the long marks, the glass over the hour meter.
+    (460, 30, 99, "mark", "0 RPM"), (460, 23, 77, "mark", "500 RPM"), (460, 18, 46, "mark", "1000 RPM"),
+    (460, 44, 25, "mark", "1500 RPM"), (460, 86, 25, "mark", "2000 RPM"), (460, 115, 43, "mark", "2500 RPM"),
+    (460, 119, 74, "mark", "3000 RPM"), (460, 110, 109, "mark", "3500 RPM"),
+    (470, 7, 7, "seen", "needle pivot"), (470, 60, 7, "seen", "needle blade"), (470, 30, 0, "clear", "beside the needle"),
+    (480, 72, 72, "clear", "glass"), (480, 44, 95, "clear", "glass over the left drum"),
+    (480, 96, 106, "clear", "glass over the running mark"), (480, 10, 10, "seen", "screw"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),
@@ -200,6 +207,29 @@ CENTRES = [
     (1260, "mark", "y", [(round(10 + k * ALTIMETER_STRIP_STEP) - 5, round(10 + k * ALTIMETER_STRIP_STEP) + 5,
                            10 + k * ALTIMETER_STRIP_STEP) for k in range(35)], 0.75),
 ]
+
+# (strip, mask): counter drums of eleven 12-pixel cells, each figure within
+# its own cell, the last cell the first one again; the mask one cell of window.
+DRUMS = [(490, 491), (1000, 1001), (1010, 1011)]
+DRUM_CELL, DRUM_CELLS = 12, 11
+
+
+def drum_problems(strip, mask):
+    problems = []
+    if (strip.height, mask.height, mask.width) != (DRUM_CELL * DRUM_CELLS, DRUM_CELL, strip.width):
+        return ["strip and mask do not make eleven cells under a one-cell window"]
+    if mask.colours() != {WINDOW}:
+        problems.append("mask is not one whole window")
+    for k in range(DRUM_CELLS):
+        top = k * DRUM_CELL
+        ground = strip.at(0, top)
+        figure = strip.box_of(lambda c: c != ground, 0, top, strip.width, top + DRUM_CELL)
+        if figure is None or figure[1] == top or figure[3] == top + DRUM_CELL - 1:
+            problems.append(f"cell {k}: figure {figure} does not stand inside rows {top}-{top + DRUM_CELL - 1}")
+    if strip.rows[:DRUM_CELL] != strip.rows[-DRUM_CELL:]:
+        problems.append("the last cell differs from the first")
+    return problems
+
 
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
@@ -248,6 +278,9 @@ def check_pixels(folder, sizes_path):
             middle = None if got is None else (got[1] + got[3] + 1) / 2 if axis == "y" else (got[0] + got[2] + 1) / 2
             if middle is None or abs(middle - want) > tolerance:
                 problems.append(f"{i}: {kind} ink of {axis} {lo}..{hi} centred on {middle}, expected {want:.2f}")
+    for i, m in DRUMS:
+        if i in bitmaps and m in bitmaps:
+            problems += [f"{i}: {p}" for p in drum_problems(bitmaps[i], bitmaps[m])]
     missing = sorted(set(sizes) & {i for i, *_ in POINTS} - set(bitmaps))
     if missing:
         problems.append(f"bitmaps with fixed points not drawn: {missing}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside one Wine session: a private prefix under the build
 # folder, a virtual X display (windows need one) and one persistent wineserver
-# for the whole run (each wine start then takes well under a second).
+# for the whole run (each wine start then takes well under a second). Sessions
+# on one prefix wait for each other.
 #
 #   tests/wine/session.sh BUILD_DIR COMMAND...
 #
@@ -37,6 +38,10 @@ inner() {
 if [ "${VANDOR_IN_XVFB:-}" = 1 ]; then
   inner "$@"
 else
+  # One session at a time per prefix: a session ends by stopping the prefix's
+  # wineserver, which would cut another session's runs short.
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
   # Wine must see the display from its first start: rerun this script inside.
   export VANDOR_IN_XVFB=1
   exec xvfb-run -a "$0" "$build" "$@"

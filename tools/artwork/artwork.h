@@ -57,6 +57,7 @@ void add_airspeed(Catalogue&);
 void add_radio_altimeter(Catalogue&);
 void add_course_setter(Catalogue&);
 void add_attitude_indicator(Catalogue&);
+void add_tachometer(Catalogue&);
 void add_altimeter(Catalogue&);
 
 } // namespace art

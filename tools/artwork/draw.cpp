@@ -320,4 +320,26 @@ void pointer(cairo_t* cr, Point p, const PointerStyle& s) {
     disc(cr, p, s.hub_radius * 0.45, rgb(90, 90, 96));
 }
 
+// --- Counter drums and panel parts -----------------------------------------------
+
+void drum_strip(cairo_t* cr, double width, double cell, int cells, Colour ground,
+                const std::function<void(cairo_t*, int, Point)>& figure) {
+    cairo_rectangle(cr, 0, 0, width, cell * cells);
+    set(cr, ground);
+    cairo_fill(cr);
+    for (int i = 0; i < cells; ++i) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, i * cell, width, cell);
+        cairo_clip(cr);
+        figure(cr, i, {width / 2, (i + 0.5) * cell});
+        cairo_restore(cr);
+    }
+}
+
+void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour digits, double size) {
+    drum_strip(cr, width, cell, 11, ground, [&](cairo_t* c, int i, Point at) {
+        label(c, std::to_string(i % 10), at, Font::CondensedBold, size, digits);
+    });
+}
+
 } // namespace art

@@ -5,6 +5,7 @@
 // is where a point that the host's records name must be drawn.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -128,5 +129,15 @@ struct PointerStyle {
     Colour hub = rgb(40, 40, 44);
 };
 void pointer(cairo_t* cr, Point pivot, const PointerStyle& style);
+
+// Counter drums and panel parts of the engine and airframe controls.
+
+// A counter drum's strip, `cells` cells of `cell` pixels stacked from the
+// top, the figure of cell i drawn by `figure` about the cell's centre. The
+// host shows it as a moving image through a one-cell window.
+void drum_strip(cairo_t* cr, double width, double cell, int cells, Colour ground,
+                const std::function<void(cairo_t*, int cell, Point centre)>& figure);
+// Digits 0 to 9 and a repeated 0, as a rolling counter shows them.
+void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour digits, double size);
 
 } // namespace art
