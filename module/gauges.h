@@ -12,9 +12,11 @@ extern gauge::GaugeHeader vertical_speed_header;
 extern gauge::GaugeHeader attitude_indicator_header;
 extern gauge::GaugeHeader tachometer_header;
 extern gauge::GaugeHeader airspeed_header;
+extern gauge::GaugeHeader flaps_header;
 extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader whiskey_compass_header;
 extern gauge::GaugeHeader altimeter_header;
 extern gauge::GaugeHeader oat_indicator_header;
+extern gauge::GaugeHeader cowl_flaps_header;
 
 } // namespace vandor

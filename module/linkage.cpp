@@ -19,10 +19,12 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &attitude_indicator_header,
     &tachometer_header,
     &airspeed_header,
+    &flaps_header,
     &turn_coordinator_header,
     &whiskey_compass_header,
     &altimeter_header,
     &oat_indicator_header,
+    &cowl_flaps_header,
     nullptr,
 };
 

@@ -1,0 +1,81 @@
+// "Cowl_Flaps": cowl flap control. A knob slides up towards OPEN as the cowl
+// flaps open (host variable 362, a fraction 0 to 1); the halves of its travel
+// send the host's cowl flap key events. Records only.
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    cowl_flaps_bmp_face = 1490, // 100 x 220 face, OPEN at the top, CLOSED below
+    cowl_flaps_bmp_knob = 2000, // 60 x 46 knob
+};
+
+// --- Elements, drawn 1 to 2 ------------------------------------------------------
+// 2: knob, at (0, 151) closed and 134 pixels higher, at (0, 17), fully open.
+static SliderElement cowl_flaps_knob = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = cowl_flaps_bmp_knob,
+        .position = {0, 151},
+        .pivot = {0, 0},
+        .gauge = &cowl_flaps_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = -60, .callback = nullptr},
+    .y = {.source = {.id = 362, .reserved = 0, .value = {0}}, .scale = -134, .callback = nullptr},
+};
+static ElementHeader* const cowl_flaps_root_children[] = {&cowl_flaps_knob.head, nullptr};
+
+// 1: root, the face.
+static StaticElement cowl_flaps_face = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = cowl_flaps_bmp_face,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &cowl_flaps_header,
+        .children = cowl_flaps_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const cowl_flaps_elements[] = {&cowl_flaps_face, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect cowl_flaps_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB17, .flags = 0, .event = 0, .function = nullptr},
+    // the knob's travel
+    {.kind = kMouseParent, .box = {0, 17, 60, 188}, .cursor = -1, .help_id = 0xAB17, .flags = 0, .event = 0, .function = nullptr},
+    // upper half, towards OPEN
+    {.kind = kMouseChild, .box = {0, 0, 60, 94}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x102C3, .function = nullptr},
+    // lower half, towards CLOSED
+    {.kind = kMouseChild, .box = {0, 94, 60, 94}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x102C4, .function = nullptr},
+    kMouseRowEndParent, // closes the knob's travel
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader cowl_flaps_header = {
+    .version = kVersion700,
+    .name = "Cowl_Flaps",
+    .elements = cowl_flaps_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = cowl_flaps_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor

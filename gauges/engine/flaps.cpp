@@ -1,0 +1,100 @@
+// "Flaps": wing flap selector. A handle slides down the slot from UP to FULL
+// (host variable 328) beside an arrow pointer (329); the gauge's upper and
+// lower halves send the host's flap key events. Records only.
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    flaps_bmp_face = 1070,   // 52 x 75 face, UP to FULL from top to bottom
+    flaps_bmp_handle = 1080, // 24 x 9 handle
+    flaps_bmp_arrow = 1090,  // 8 x 14 arrow pointer
+};
+
+// --- Elements, drawn 1 to 3 ------------------------------------------------------
+// 25/8192 pixels per unit: 16384 moves handle and pointer 50 pixels down from
+// UP, the slot's whole travel.
+// 3: arrow pointer, variable 329.
+static SliderElement flaps_arrow = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = flaps_bmp_arrow,
+        .position = {43, 12},
+        .pivot = {0, 0},
+        .gauge = &flaps_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = 329, .reserved = 0, .value = {0}}, .scale = 0.0030517578125, .callback = nullptr},
+};
+static ElementHeader* const flaps_handle_children[] = {&flaps_arrow.head, nullptr};
+
+// 2: handle, variable 328.
+static SliderElement flaps_handle = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = flaps_bmp_handle,
+        .position = {17, 14},
+        .pivot = {0, 0},
+        .gauge = &flaps_header,
+        .children = flaps_handle_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
+    .y = {.source = {.id = 328, .reserved = 0, .value = {0}}, .scale = 0.0030517578125, .callback = nullptr},
+};
+static ElementHeader* const flaps_root_children[] = {&flaps_handle.head, nullptr};
+
+// 1: root, the face.
+static StaticElement flaps_face = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = flaps_bmp_face,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &flaps_header,
+        .children = flaps_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const flaps_elements[] = {&flaps_face, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+// The halves lie directly in the gauge-wide parent.
+static const MouseRect flaps_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB7D, .flags = 0, .event = 0, .function = nullptr},
+    // upper half, towards UP
+    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x100DF, .function = nullptr},
+    // lower half, towards FULL
+    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x100DE, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader flaps_header = {
+    .version = kVersion700,
+    .name = "Flaps",
+    .elements = flaps_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 33,
+    .mouse = flaps_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
