@@ -59,5 +59,6 @@ void add_course_setter(Catalogue&);
 void add_attitude_indicator(Catalogue&);
 void add_tachometer(Catalogue&);
 void add_altimeter(Catalogue&);
+void add_vertical_speed(Catalogue&);
 
 } // namespace art
