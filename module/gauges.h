@@ -18,5 +18,7 @@ extern gauge::GaugeHeader whiskey_compass_header;
 extern gauge::GaugeHeader altimeter_header;
 extern gauge::GaugeHeader oat_indicator_header;
 extern gauge::GaugeHeader cowl_flaps_header;
+extern gauge::GaugeHeader fuel_quantity_header;
+extern gauge::GaugeHeader fuel_selector_header;
 
 } // namespace vandor

@@ -25,6 +25,8 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &altimeter_header,
     &oat_indicator_header,
     &cowl_flaps_header,
+    &fuel_quantity_header,
+    &fuel_selector_header,
     nullptr,
 };
 

@@ -1,0 +1,144 @@
+// "Fuel_Quantity": two fuel gauges side by side, each the tip of a long needle
+// sweeping a straight scale from empty to 50 (host variables 304 on the left,
+// 303 on the right). Records only: the host moves both needles.
+#include <iterator>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    fuel_quantity_bmp_scales = 2010, // 232 x 59 both scales
+    fuel_quantity_bmp_needle = 2020, // 31 x 6 needle tip, pointing right
+    fuel_quantity_bmp_labels = 2030, // 232 x 59 labels over the needles
+};
+
+// --- Lookup tables ---------------------------------------------------------------
+// Quantity on the dial's scale, 0 at the empty mark and 50 at the full end.
+// The first two rows share a point: everything up to 0 is empty.
+static const NonlinearityRow fuel_quantity_left_table[] = {
+    {.point = {17, 36}, .value = -1, .angle = 0},
+    {.point = {17, 36}, .value = 0, .angle = 0},
+    {.point = {83, 36}, .value = 50, .angle = 0},
+};
+static const NonlinearityRow fuel_quantity_right_table[] = {
+    {.point = {139, 36}, .value = -1, .angle = 0},
+    {.point = {139, 36}, .value = 0, .angle = 0},
+    {.point = {204, 36}, .value = 50, .angle = 0},
+};
+
+// Shared by both needles: failure systems 20, 10 and 2 (key -> action).
+static const FailureRow fuel_quantity_needle_failures[] = {
+    {.key = 20, .action = 2},
+    {.key = 10, .action = 2},
+    {.key = 2, .action = 0},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 4 ------------------------------------------------------
+// The needles turn about points below the gauge (y 92 on a 59-pixel
+// background); the pivot (-44, 3) lies left of the bitmap, so that the tip is
+// drawn 44 to 75 pixels out from the turning point and the root stays hidden.
+// 4: labels over the needles.
+static StaticElement fuel_quantity_labels = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = fuel_quantity_bmp_labels,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &fuel_quantity_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const fuel_quantity_right_children[] = {&fuel_quantity_labels.head, nullptr};
+
+// 3: right needle, variable 303.
+static NeedleElement fuel_quantity_right = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = fuel_quantity_bmp_needle,
+        .position = {178, 92},
+        .pivot = {-44, 3},
+        .gauge = &fuel_quantity_header,
+        .children = fuel_quantity_right_children,
+        .failures = fuel_quantity_needle_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 303, .reserved = 0, .value = {0}},
+    .table = fuel_quantity_right_table,
+    .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_right_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const fuel_quantity_left_children[] = {&fuel_quantity_right.head, nullptr};
+
+// 2: left needle, variable 304.
+static NeedleElement fuel_quantity_left = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = fuel_quantity_bmp_needle,
+        .position = {57, 92},
+        .pivot = {-44, 3},
+        .gauge = &fuel_quantity_header,
+        .children = fuel_quantity_left_children,
+        .failures = fuel_quantity_needle_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = 304, .reserved = 0, .value = {0}},
+    .table = fuel_quantity_left_table,
+    .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_left_table)),
+    .callback = nullptr,
+};
+static ElementHeader* const fuel_quantity_root_children[] = {&fuel_quantity_left.head, nullptr};
+
+// 1: root, both scales.
+static StaticElement fuel_quantity_scales = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = fuel_quantity_bmp_scales,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &fuel_quantity_header,
+        .children = fuel_quantity_root_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+};
+static void* const fuel_quantity_elements[] = {&fuel_quantity_scales, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+// Help texts only.
+static const MouseRect fuel_quantity_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB29, .flags = 0, .event = 0, .function = nullptr},
+    // the right gauge
+    {.kind = kMouseParent, .box = {116, 0, 116, 59}, .cursor = -1, .help_id = 0xAB2A, .flags = 0, .event = 0, .function = nullptr},
+    kMouseRowEndParent, // closes the right gauge
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader fuel_quantity_header = {
+    .version = kVersion700,
+    .name = "Fuel_Quantity",
+    .elements = fuel_quantity_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = fuel_quantity_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor

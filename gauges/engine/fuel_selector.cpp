@@ -1,0 +1,92 @@
+// "Fuel Selector": fuel selector placard. The handle picture follows the
+// host's selector position (host variable 307, an integer: 1 BOTH, 2 LEFT,
+// 3 RIGHT); clicking a position's area sends that position's key event.
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Callbacks -----------------------------------------------------------------
+// Handle: the host delivers variable 307 as a signed 32-bit integer in the
+// first four bytes of the value. Picture = position - 1, and 0 (BOTH) for
+// every position below LEFT. Compared before subtracting, so that the lowest
+// integer cannot overflow.
+static double GAUGE_CALL fuel_selector_cb(IconElement* element) {
+    const std::int32_t position = element->source.value.integer;
+    return position > 1 ? static_cast<double>(position) - 1.0 : 0.0;
+}
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    fuel_selector_bmp_placard = 2100, // 220 x 90 placard
+    fuel_selector_bmp_handle = 2110,  // 220 x 90 handle at BOTH; 2111 LEFT, 2112 RIGHT
+};
+
+// --- Elements, drawn 1 to 2 ------------------------------------------------------
+// 2: handle, one picture of the whole placard area per position.
+static IconElement fuel_selector_handle = {
+    .head = {
+        .kind = kIcon,
+        .bitmap = fuel_selector_bmp_handle,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &fuel_selector_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x83,
+        .special_flags = 0,
+    },
+    .source = {.id = 307, .reserved = 0, .value = {0}},
+    .callback = fuel_selector_cb,
+    .image_count = 3,
+    .icon_scale = 1.0,
+};
+static ElementHeader* const fuel_selector_root_children[] = {&fuel_selector_handle.head, nullptr};
+
+// 1: root, the placard.
+static StaticElement fuel_selector_placard = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = fuel_selector_bmp_placard,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &fuel_selector_header,
+        .children = fuel_selector_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const fuel_selector_elements[] = {&fuel_selector_placard, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect fuel_selector_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB2D, .flags = 0, .event = 0, .function = nullptr},
+    // LEFT, the lower left
+    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A5, .function = nullptr},
+    // BOTH, the top
+    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A4, .function = nullptr},
+    // RIGHT, the lower right
+    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A6, .function = nullptr},
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader fuel_selector_header = {
+    .version = kVersion700,
+    .name = "Fuel Selector",
+    .elements = fuel_selector_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = fuel_selector_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
