@@ -124,6 +124,7 @@ KINDS = {
     "orange": lambda c: c[0] >= 180 and 60 <= c[1] < 180 and c[2] < 90,
     "white": lambda c: min(c) >= 200,
     "shown": lambda c: c != TRANSPARENT,
+    "dark": lambda c: c != TRANSPARENT and max(c) < 60,
 }
 
 # (bitmap, x, y, kind, why): points that the records fix.
@@ -171,6 +172,14 @@ POINTS = [
     (470, 7, 7, "seen", "needle pivot"), (470, 60, 7, "seen", "needle blade"), (470, 30, 0, "clear", "beside the needle"),
     (480, 72, 72, "clear", "glass"), (480, 44, 95, "clear", "glass over the left drum"),
     (480, 96, 106, "clear", "glass over the running mark"), (480, 10, 10, "seen", "screw"),
+    # Flaps: the detent marks level with the handle's middle at UP, 10, 20 and FULL (a third of
+    # its 50 pixels apart); the cowl flap slot under the knob's middle from CLOSED to OPEN.
+    (1070, 40, 18, "mark", "UP mark"), (1070, 40, 35, "mark", "10 mark"), (1070, 40, 51, "mark", "20 mark"),
+    (1070, 40, 68, "mark", "FULL mark"), (1070, 29, 18, "dark", "slot at UP"), (1070, 29, 68, "dark", "slot at FULL"),
+    (1080, 12, 4, "seen", "handle"), (1080, 23, 0, "clear", "handle corner"),
+    (1090, 1, 6, "orange", "arrow tip"), (1090, 0, 0, "clear", "arrow corner"),
+    (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
+    (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

@@ -342,4 +342,12 @@ void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour di
     });
 }
 
+void slot(cairo_t* cr, double x, double y, double w, double h) {
+    const double r = std::min(w, h) / 2;
+    rounded_rect(cr, x - 1, y - 1, w + 2, h + 2, r + 1);
+    fill_linear(cr, {x, y - 1}, {x, y + h + 1}, {{0, rgb(14, 14, 16)}, {0.5, rgb(40, 40, 44)}, {1, rgb(120, 120, 126)}});
+    rounded_rect(cr, x, y, w, h, r);
+    fill_linear(cr, {x, y}, {x + w * 0.3, y + h}, {{0, rgb(8, 8, 10)}, {1, rgb(22, 22, 25)}});
+}
+
 } // namespace art

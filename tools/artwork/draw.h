@@ -139,5 +139,8 @@ void drum_strip(cairo_t* cr, double width, double cell, int cells, Colour ground
                 const std::function<void(cairo_t*, int cell, Point centre)>& figure);
 // Digits 0 to 9 and a repeated 0, as a rolling counter shows them.
 void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour digits, double size);
+// A slot in a panel, the box (x, y, w, h): a dark channel with rounded ends,
+// its upper wall in shadow and its lower lip catching the light.
+void slot(cairo_t* cr, double x, double y, double w, double h);
 
 } // namespace art
