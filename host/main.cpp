@@ -32,6 +32,7 @@ const char kUsage[] =
     "  --fail-call N     the Nth platform call of the run fails (native)\n"
     "  --update-time S   seconds of simulated time per update cycle (default 1/18)\n"
     "  --real-time       panelhost.exe: each update cycle also waits that long\n"
+    "  --window-class C  the host's main window has class C, not the one its name gives\n"
     "  --help            this text\n"
     "\n"
     "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
             const char* v = option_value(argc, argv, i, "a name");
             if (v == nullptr) return 2;
             options.sound.host_exe = v;
+        } else if (arg == "--window-class") {
+            const char* v = option_value(argc, argv, i, "a class name");
+            if (v == nullptr) return 2;
+            options.sound.window_class = v;
         } else if (arg == "--fail-call" || arg == "--update-time") {
             const char* v = option_value(argc, argv, i, "a number");
             if (v == nullptr) return 2;

@@ -138,6 +138,7 @@ void ScriptRunner::add_builtin_commands() {
         for (std::int64_t i = 0; i < n; ++i) {
             host_.update_all();
             check_faults();
+            if (after_update_) after_update_();
         }
     });
     add_command("click", [this](const Args& a) {

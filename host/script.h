@@ -35,6 +35,8 @@ public:
 
     // Adds a command (or replaces one): for parts of the bench built elsewhere.
     void add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }
+    // Called after every update cycle (the sound bench moves its clock on).
+    void set_after_update(std::function<void()> hook) { after_update_ = std::move(hook); }
     // The operations that `sounds` prints and clears.
     void set_sounds_source(std::function<Json()> source) { sounds_ = std::move(source); }
 
@@ -53,6 +55,7 @@ private:
     BitmapCache bitmaps_;
     std::map<std::string, Command> commands_;
     std::function<Json()> sounds_;
+    std::function<void()> after_update_;
 };
 
 } // namespace panelhost

@@ -4,9 +4,8 @@
 //                       modules hold now (native)
 //   fail-call N         the Nth platform call from now fails (native)
 //   window CLASS|none   the main window the host has from now on (native)
-//   update [N]          as the built-in one, then the simulated clock moves on
-//                       by the update time (panelhost.exe: sleeps that long
-//                       with --real-time)
+// After every update cycle the simulated clock moves on by the update time
+// (panelhost.exe: sleeps that long with --real-time).
 // The native commands read and steer the platform stand-in. panelhost.exe
 // runs the real DirectSound, which the bench cannot watch: there they stop
 // the script with a message, so scenarios that use them are native-only.
@@ -37,9 +36,11 @@ Json sound_ops_json() {
 }
 #endif
 
+#if !defined(_WIN32)
 void expect_args(const ScriptRunner::Args& a, std::size_t min, std::size_t max, const char* usage) {
     if (a.size() - 1 < min || a.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
 }
+#endif
 
 } // namespace
 
@@ -51,13 +52,14 @@ std::string host_window_class(const std::string& executable) {
     return mscfs ? "MSCFSMAIN" : "FS98MAIN";
 }
 
-void install_sound_bench(ScriptRunner& runner, Host& host, const SoundBenchOptions& options) {
+void install_sound_bench(ScriptRunner& runner, Host& /*host*/, const SoundBenchOptions& options) {
 #if defined(_WIN32)
     // The module asks for the window by the executable's real name.
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string error;
-    if (!create_host_window(host_window_class(path), error)) throw ScriptError(error);
+    const std::string window_class = options.window_class.empty() ? host_window_class(path) : options.window_class;
+    if (!create_host_window(window_class, error)) throw ScriptError(error);
     const auto native_only = [](const char* name) {
         return [name](const ScriptRunner::Args&) {
             throw ScriptError(std::string(name) + ": only the native panelhost can watch and steer the platform");
@@ -66,7 +68,7 @@ void install_sound_bench(ScriptRunner& runner, Host& host, const SoundBenchOptio
     for (const char* name : {"sounds", "objects", "fail-call", "window"}) runner.add_command(name, native_only(name));
 #else
     standin::set_host_executable(options.host_exe);
-    standin::set_host_window(host_window_class(options.host_exe));
+    standin::set_host_window(options.window_class.empty() ? host_window_class(options.host_exe) : options.window_class);
     standin::fail_call(options.fail_call);
     runner.set_sounds_source(sound_ops_json);
     runner.add_command("objects", [&runner](const ScriptRunner::Args& a) {
@@ -89,20 +91,12 @@ void install_sound_bench(ScriptRunner& runner, Host& host, const SoundBenchOptio
         standin::set_host_window(a[1] == "none" ? std::string() : a[1]);
     });
 #endif
-    runner.add_command("update", [&host, options](const ScriptRunner::Args& a) {
-        expect_args(a, 0, 1, "update [N]");
-        const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;
-        if (n < 0 || n > 10'000'000) throw ScriptError("update count must be 0 to 10000000");
-        for (std::int64_t i = 0; i < n; ++i) {
-            host.update_all();
-            if (std::vector<GaugeFault> faults = host.take_faults(); !faults.empty())
-                throw ScriptError("GAUGE FAULT: " + faults.front().message);
+    runner.set_after_update([options] {
 #if defined(_WIN32)
-            if (options.real_time) Sleep(static_cast<DWORD>(options.update_seconds * 1000 + 0.5));
+        if (options.real_time) Sleep(static_cast<DWORD>(options.update_seconds * 1000 + 0.5));
 #else
-            standin::advance_time(options.update_seconds);
+        standin::advance_time(options.update_seconds);
 #endif
-        }
     });
 }
 

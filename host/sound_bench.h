@@ -15,6 +15,7 @@ struct SoundBenchOptions {
     long fail_call = 0;                   // native: the Nth platform call fails; 0 none
     double update_seconds = 1.0 / 18;     // simulated time per update cycle
     bool real_time = false;               // panelhost.exe: sleep that long per update cycle
+    std::string window_class;             // the main window's class; empty: the one the host's name has
 };
 
 // The class of the main window that a host executable of this name has:

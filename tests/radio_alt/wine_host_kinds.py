@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The host's main window under Wine, by the executable's name.
+
+  wine_host_kinds.py MINGW_BIN WORK_DIR      (inside tests/wine/session.sh)
+
+Copies of panelhost.exe under other names play the host executables of each
+kind. The bench creates the main window that a host of its name has (or,
+with --window-class, a window of the other class); the module must find the
+window by the name alone, so a descent through 500 ft is heard exactly when
+the two agree. Heard means: the ALSA file capture is not silent.
+"""
+import array
+import os
+import shutil
+import subprocess
+import sys
+
+SCRIPT = """show Radio_Alt s1
+set 755 100
+set 614 153
+set 65 -1300.28
+update 3
+set 614 152.35
+update 12
+"""
+
+# (executable name, window class the bench creates or None for its own, heard)
+CASES = [
+    ("panelhost.exe", None, True),           # plain name: FS98MAIN
+    ("fs2000.exe", None, True),              # "2" third: FS98MAIN
+    ("CFS2.exe", None, True),                # "2" fourth: MSCFSMAIN
+    ("Cockpit.exe", None, True),             # "C" first: MSCFSMAIN
+    ("fs2000.exe", "MSCFSMAIN", False),      # the module looks for FS98MAIN
+    ("Cockpit.exe", "FS98MAIN", False),      # the module looks for MSCFSMAIN
+]
+
+
+def main():
+    mingw, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    script = os.path.join(work, "descent.script")
+    with open(script, "w") as f:
+        f.write(SCRIPT)
+    failures = []
+    for name, window_class, heard in CASES:
+        exe = os.path.join(work, name)
+        shutil.copyfile(os.path.join(mingw, "panelhost.exe"), exe)
+        capture = os.path.join(work, "capture.raw")
+        if os.path.exists(capture):
+            os.remove(capture)
+        conf = os.path.join(work, "alsa-capture.conf")
+        with open(conf, "w") as f:
+            f.write('pcm.null { type null }\n'
+                    f'pcm.!default {{ type file slave.pcm "null" file "{capture}" format "raw" }}\n')
+        args = ["wine", exe, "--real-time"]
+        if window_class:
+            args += ["--window-class", window_class]
+        args += [os.path.join(mingw, "Vandor_Gauges.gau"), script]
+        p = subprocess.run(args, capture_output=True, env=dict(os.environ, ALSA_CONFIG_PATH=conf), timeout=120)
+        raw = open(capture, "rb").read() if os.path.exists(capture) else b""
+        samples = array.array("f")
+        samples.frombytes(raw[:len(raw) // 4 * 4])
+        loud = any(abs(v) > 1e-3 for v in samples)
+        label = f"{name} with {'a ' + window_class if window_class else 'its own'} window"
+        if p.returncode != 0:
+            failures.append(f"{label}: exit status {p.returncode}: {p.stderr.decode().strip()}")
+        elif loud != heard:
+            failures.append(f"{label}: {'heard' if loud else 'silent'}, expected {'heard' if heard else 'silent'}")
+        else:
+            print(f"ok   {label}: {'heard' if loud else 'silent'}")
+    for f in failures:
+        print("FAIL " + f)
+    print(f"host kinds: {len(CASES) - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
