@@ -123,6 +123,7 @@ KINDS = {
     "yellow": lambda c: c[0] >= 180 and c[1] >= 140 and c[2] < 120,
     "orange": lambda c: c[0] >= 180 and 60 <= c[1] < 180 and c[2] < 90,
     "white": lambda c: min(c) >= 200,
+    "dark": lambda c: c != TRANSPARENT and max(c) < 60,
     "shown": lambda c: c != TRANSPARENT,
     "dark": lambda c: c != TRANSPARENT and max(c) < 60,
 }
@@ -199,6 +200,19 @@ POINTS = [
     (350, 70, 0, "clear", "beside the needle"),
     (360, 154, 152, "clear", "glass"), (360, 257, 125, "clear", "glass over the scale's end"),
     (360, 22, 287, "seen", "mounting lug"), (360, 20, 20, "seen", "screw"),
+    # Turn coordinator: level marks beside the pivot (79, 76), L and R at 45 degrees of bank, the
+    # tube under the ball's rest and travel ends, the symbol about its pivot (8, 47).
+    (1170, 139, 76, "mark", "level mark right"), (1170, 19, 76, "mark", "level mark left"),
+    (1170, 121, 118, "mark", "R mark"), (1170, 37, 118, "mark", "L mark"),
+    (1170, 79, 110, "white", "tube under the ball at rest"), (1170, 49, 107, "white", "tube at the left end"),
+    (1170, 109, 107, "white", "tube at the right end"),
+    (1180, 8, 47, "seen", "symbol pivot"), (1180, 23, 47, "white", "fin"), (1180, 8, 1, "seen", "wing tip"),
+    (1180, 8, 92, "seen", "wing tip"), (1180, 20, 10, "clear", "beside the wing"),
+    (1190, 8, 10, "seen", "ball"), (1190, 0, 0, "clear", "ball corner"),
+    (1200, 79, 110, "clear", "the ball shows between the lines"), (1200, 69, 110, "dark", "left line"),
+    (1200, 88, 110, "dark", "right line"), (1200, 79, 40, "clear", "nothing above the tube"),
+    (1210, 7, 8, "dark", "flag out of view"),
+    (1220, 79, 76, "clear", "glass"), (1220, 12, 146, "seen", "screw"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
@@ -212,6 +226,7 @@ BOXES = [
     (440, "yellow", (0, 0, 186, 177), (50, 91, 134, 101), 0),
     (420, "white", (60, 80, 126, 100), (60, 88, 125, 89), 0),
     (1261, "window", (0, 0, 20, 20), (0, 0, 19, 19), 0),
+    (1170, "red", (100, 70, 130, 100), (108, 80, 119, 93), 1),
 ]
 
 # (bitmap, kind, axis, [(from, to, centre)], tolerance): labels that the host's
@@ -250,7 +265,7 @@ def drum_problems(strip, mask):
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
-OPAQUE = {10, 190, 200, 340, 1020, 1060, 1250, 1260}
+OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1250, 1260}
 
 
 def check_pixels(folder, sizes_path):

@@ -61,5 +61,6 @@ void add_tachometer(Catalogue&);
 void add_flaps(Catalogue&);
 void add_altimeter(Catalogue&);
 void add_vertical_speed(Catalogue&);
+void add_turn_coordinator(Catalogue&);
 
 } // namespace art
