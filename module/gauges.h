@@ -17,6 +17,8 @@ extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader whiskey_compass_header;
 extern gauge::GaugeHeader altimeter_header;
 extern gauge::GaugeHeader oat_indicator_header;
+extern gauge::GaugeHeader rudder_trim_header;
+extern gauge::GaugeHeader vertical_trim_header;
 extern gauge::GaugeHeader cowl_flaps_header;
 extern gauge::GaugeHeader fuel_quantity_header;
 extern gauge::GaugeHeader fuel_selector_header;

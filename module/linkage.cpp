@@ -24,6 +24,8 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &whiskey_compass_header,
     &altimeter_header,
     &oat_indicator_header,
+    &rudder_trim_header,
+    &vertical_trim_header,
     &cowl_flaps_header,
     &fuel_quantity_header,
     &fuel_selector_header,

@@ -1,0 +1,132 @@
+// "Rudder_Trim": rudder trim wheel and pointer. The wheel's ridges and the
+// pointer follow the rudder trim angle (host variable 787, radians); the two
+// halves of the wheel send the host's rudder trim key events.
+#include <cmath>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Callbacks -----------------------------------------------------------------
+// Wheel: six pictures per 10/3 degrees of trim, advancing as the trim grows.
+// 18/pi keeps the dividend positive for every reachable angle (so the result
+// lies in [0, 6)) and fixes picture 2.9051 at zero trim; the period is stored
+// as 6 / (324/pi), one unit below pi/54 in the last digit.
+static double GAUGE_CALL rudder_trim_wheel_cb(IconElement* element) {
+    const double v = element->source.value.number;
+    return std::fmod(v + 5.729577951308232, 0.05817764173314431) * 103.13240312354819;
+}
+
+// --- Bitmaps (resources of the module) -------------------------------------------
+enum : std::int32_t {
+    rudder_trim_bmp_face = 1410,    // 250 x 85 face, NOSE LEFT / NOSE RIGHT
+    rudder_trim_bmp_overlay = 1420, // 250 x 85 face overlay
+    rudder_trim_bmp_pointer = 1430, // 4 x 15 pointer
+    rudder_trim_bmp_wheel = 1441,   // 200 x 40 wheel, six phases 1441 to 1446
+};
+
+// --- Elements, drawn 1 to 4 ------------------------------------------------------
+// 4: face overlay.
+static StaticElement rudder_trim_overlay = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = rudder_trim_bmp_overlay,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &rudder_trim_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static ElementHeader* const rudder_trim_pointer_children[] = {&rudder_trim_overlay.head, nullptr};
+
+// 3: pointer, 4.6 pixels per degree to the right (828/pi per radian); the y
+// scale (270/pi) has no variable.
+static SliderElement rudder_trim_pointer = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = rudder_trim_bmp_pointer,
+        .position = {120, 25},
+        .pivot = {0, 0},
+        .gauge = &rudder_trim_header,
+        .children = rudder_trim_pointer_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 787, .reserved = 0, .value = {0}}, .scale = 263.5605857601787, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 85.94366926962348, .callback = nullptr},
+};
+static ElementHeader* const rudder_trim_wheel_children[] = {&rudder_trim_pointer.head, nullptr};
+
+// 2: wheel, variable 787 as a picture number.
+static IconElement rudder_trim_wheel = {
+    .head = {
+        .kind = kIcon,
+        .bitmap = rudder_trim_bmp_wheel,
+        .position = {30, 36},
+        .pivot = {0, 0},
+        .gauge = &rudder_trim_header,
+        .children = rudder_trim_wheel_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .source = {.id = 787, .reserved = 0, .value = {0}},
+    .callback = rudder_trim_wheel_cb,
+    .image_count = 6,
+    .icon_scale = 1.0,
+};
+static ElementHeader* const rudder_trim_root_children[] = {&rudder_trim_wheel.head, nullptr};
+
+// 1: root, the face.
+static StaticElement rudder_trim_face = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = rudder_trim_bmp_face,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &rudder_trim_header,
+        .children = rudder_trim_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const rudder_trim_elements[] = {&rudder_trim_face, nullptr};
+
+// --- Mouse rectangles --------------------------------------------------------------
+static const MouseRect rudder_trim_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB78, .flags = 0, .event = 0, .function = nullptr},
+    // the wheel
+    {.kind = kMouseParent, .box = {30, 36, 200, 40}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
+    // left half, NOSE LEFT
+    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x102E6, .function = nullptr},
+    // right half, NOSE RIGHT
+    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x102E7, .function = nullptr},
+    kMouseRowEndParent, // closes the wheel
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header ------------------------------------------------------------------------
+GaugeHeader rudder_trim_header = {
+    .version = kVersion700,
+    .name = "Rudder_Trim",
+    .elements = rudder_trim_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = rudder_trim_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
