@@ -213,6 +213,13 @@ POINTS = [
     (1200, 88, 110, "dark", "right line"), (1200, 79, 40, "clear", "nothing above the tube"),
     (1210, 7, 8, "dark", "flag out of view"),
     (1220, 79, 76, "clear", "glass"), (1220, 12, 146, "seen", "screw"),
+    # OAT: the table's points on the Celsius scale's end marks, 0 near the top, the needle's ring hub.
+    (1340, 100, 199, "mark", "-57 C end"), (1340, 133, 206, "mark", "66 C end"), (1340, 117, 50, "mark", "0 C"),
+    (1340, 125, 125, "mark", "light hub"),
+    (1350, 60, 15, "clear", "the dial's hub shows in the ring"), (1350, 70, 15, "seen", "ring hub"),
+    (1350, 135, 15, "white", "pointer tip"), (1350, 12, 15, "white", "tail"), (1350, 100, 2, "clear", "beside the needle"),
+    (1360, 125, 125, "clear", "glass"), (1360, 133, 206, "clear", "glass over the scale's end"),
+    (1360, 16, 16, "seen", "screw"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
@@ -265,7 +272,7 @@ def drum_problems(strip, mask):
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
-OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1250, 1260}
+OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1250, 1260, 1340}
 
 
 def check_pixels(folder, sizes_path):

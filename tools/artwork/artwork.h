@@ -62,5 +62,6 @@ void add_flaps(Catalogue&);
 void add_altimeter(Catalogue&);
 void add_vertical_speed(Catalogue&);
 void add_turn_coordinator(Catalogue&);
+void add_oat_indicator(Catalogue&);
 
 } // namespace art
