@@ -24,6 +24,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &whiskey_compass_header,
     &altimeter_header,
     &oat_indicator_header,
+    &landing_gear_header,
     &rudder_trim_header,
     &vertical_trim_header,
     &cowl_flaps_header,
