@@ -124,8 +124,8 @@ KINDS = {
     "orange": lambda c: c[0] >= 180 and 60 <= c[1] < 180 and c[2] < 90,
     "white": lambda c: min(c) >= 200,
     "dark": lambda c: c != TRANSPARENT and max(c) < 60,
+    "not red": lambda c: c != TRANSPARENT and not (c[0] >= 150 and c[1] < 100 and c[2] < 100),
     "shown": lambda c: c != TRANSPARENT,
-    "dark": lambda c: c != TRANSPARENT and max(c) < 60,
 }
 
 # (bitmap, x, y, kind, why): points that the records fix.
@@ -181,6 +181,18 @@ POINTS = [
     (1090, 1, 6, "orange", "arrow tip"), (1090, 0, 0, "clear", "arrow corner"),
     (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
     (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
+    # Fuel: the tables' E and F points on the scales' marks, the overlay clear above them;
+    # the selector's handle toward BOTH, LEFT and RIGHT.
+    (2010, 17, 36, "mark", "left E"), (2010, 83, 36, "mark", "left F"),
+    (2010, 139, 36, "mark", "right E"), (2010, 204, 36, "mark", "right F"),
+    (2020, 0, 3, "seen", "needle at 44 pixels out"), (2020, 26, 3, "seen", "needle tip"),
+    (2020, 15, 0, "clear", "beside the needle"),
+    (2030, 17, 36, "clear", "over left E"), (2030, 83, 36, "clear", "over left F"),
+    (2030, 139, 36, "clear", "over right E"), (2030, 204, 36, "clear", "over right F"),
+    (2030, 57, 50, "seen", "hood over the left needle's root"),
+    (2110, 113, 41, "red", "handle up to BOTH"), (2110, 95, 53, "not red", "plate at LEFT"),
+    (2111, 95, 53, "red", "handle to LEFT"), (2111, 113, 41, "not red", "plate at BOTH"),
+    (2112, 125, 59, "red", "handle to RIGHT"), (2112, 95, 53, "not red", "plate at LEFT"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     art::add_course_setter(catalogue);
     art::add_tachometer(catalogue);
     art::add_flaps(catalogue);
+    art::add_fuel(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
