@@ -232,6 +232,8 @@ POINTS = [
     (1350, 135, 15, "white", "pointer tip"), (1350, 12, 15, "white", "tail"), (1350, 100, 2, "clear", "beside the needle"),
     (1360, 125, 125, "clear", "glass"), (1360, 133, 206, "clear", "glass over the scale's end"),
     (1360, 16, 16, "seen", "screw"),
+    # Whiskey compass: the housing's rim round the window.
+    (1230, 38, 0, "seen", "housing rim"), (1230, 1, 22, "seen", "housing rim"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
@@ -246,16 +248,28 @@ BOXES = [
     (420, "white", (60, 80, 126, 100), (60, 88, 125, 89), 0),
     (1261, "window", (0, 0, 20, 20), (0, 0, 19, 19), 0),
     (1170, "red", (100, 70, 130, 100), (108, 80, 119, 93), 1),
+    (1241, "shown", (0, 0, 77, 44), (2, 2, 74, 41), 0),
+    (1241, "white", (0, 0, 77, 44), (38, 2, 38, 39), 0),
 ]
 
-# (bitmap, kind, axis, [(from, to, centre)], tolerance): labels that the host's
-# travel puts under a window or a lubber line. The ink of `kind` between
-# `from` and `to` along the axis (whole bitmap across it) must be centred
-# on `centre` (in pixel edges: the middle of pixel n is n + 0.5).
+# (bitmap, kind, axis, across, [(from, to, centre)], tolerance): labels that
+# the host's travel puts under a window or a lubber line. The ink of `kind`
+# between `from` and `to` along the axis, and within `across` (from, to) the
+# other way, must be centred on `centre` (in pixel edges: the middle of
+# pixel n is n + 0.5).
 ALTIMETER_STRIP_STEP = (431 - 20) / 34
+
+
+def compass_x(heading):
+    """Strip x under the lubber line (column 38) over the 415 pixels of travel, 360 at the left end."""
+    return 38.5 + (360 - heading) / 360 * 415
+
+
 CENTRES = [
-    (1260, "mark", "y", [(round(10 + k * ALTIMETER_STRIP_STEP) - 5, round(10 + k * ALTIMETER_STRIP_STEP) + 5,
-                           10 + k * ALTIMETER_STRIP_STEP) for k in range(35)], 0.75),
+    (1260, "mark", "y", (0, 22), [(round(10 + k * ALTIMETER_STRIP_STEP) - 5, round(10 + k * ALTIMETER_STRIP_STEP) + 5,
+                                   10 + k * ALTIMETER_STRIP_STEP) for k in range(35)], 0.75),
+    (1240, "mark", "x", (0, 26), [(round(compass_x(h)) - 14, round(compass_x(h)) + 14, compass_x(h))
+                                  for h in range(360, -1, -30)], 0.75),
 ]
 
 # (strip, mask): counter drums of eleven 12-pixel cells, each figure within
@@ -284,7 +298,7 @@ def drum_problems(strip, mask):
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
-OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1250, 1260, 1340}
+OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1230, 1240, 1250, 1260, 1340}
 
 
 def check_pixels(folder, sizes_path):
@@ -318,12 +332,12 @@ def check_pixels(folder, sizes_path):
             abs(got[k] - want[k]) <= tolerance for k in (0, 2))
         if not ok:
             problems.append(f"{i}: {kind} pixels within {got} in {region}, expected {want} (x within {tolerance})")
-    for i, kind, axis, bands, tolerance in CENTRES:
+    for i, kind, axis, across, bands, tolerance in CENTRES:
         if i not in bitmaps:
             continue
         b = bitmaps[i]
         for lo, hi, want in bands:
-            region = (0, lo, b.width, hi) if axis == "y" else (lo, 0, hi, b.height)
+            region = (across[0], lo, across[1], hi) if axis == "y" else (lo, across[0], hi, across[1])
             got = b.box_of(KINDS[kind], *region)
             middle = None if got is None else (got[1] + got[3] + 1) / 2 if axis == "y" else (got[0] + got[2] + 1) / 2
             if middle is None or abs(middle - want) > tolerance:

@@ -64,5 +64,6 @@ void add_altimeter(Catalogue&);
 void add_vertical_speed(Catalogue&);
 void add_turn_coordinator(Catalogue&);
 void add_oat_indicator(Catalogue&);
+void add_whiskey_compass(Catalogue&);
 
 } // namespace art

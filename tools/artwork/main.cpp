@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     art::add_vertical_speed(catalogue);
     art::add_turn_coordinator(catalogue);
     art::add_oat_indicator(catalogue);
+    art::add_whiskey_compass(catalogue);
     art::add_course_setter(catalogue);
     art::add_tachometer(catalogue);
     art::add_flaps(catalogue);
