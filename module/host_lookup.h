@@ -15,4 +15,12 @@ inline double lookup_number(std::int32_t id) {
     return record.value.number;
 }
 
+// The variable's value read as a signed 32-bit integer: the first four bytes
+// of the value, for the variables that the host delivers so.
+inline std::int32_t lookup_integer(std::int32_t id) {
+    gauge::VarRecord record = {.id = id, .reserved = 0, .value = {0}};
+    panel().lookup_var(&record);
+    return record.value.integer;
+}
+
 } // namespace vandor

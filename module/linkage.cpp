@@ -30,6 +30,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &cowl_flaps_header,
     &fuel_quantity_header,
     &fuel_selector_header,
+    &hsi_header,
     nullptr,
 };
 

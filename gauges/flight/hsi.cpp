@@ -1,0 +1,403 @@
+// "HSI": horizontal situation indicator. A compass card turned by the heading
+// (host variable 84) carries the heading bug (855), the course pointer (854)
+// with its deviation bar (849) and the TO/FROM triangle (853); NAV and HDG
+// flags (851, 282, 279, 285, 755, 848), glide-slope pointers (850, 852), and
+// course and heading knobs (45, 855) whose halves send key events.
+#include "module/gauges.h"
+#include "module/host_lookup.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Host variables --------------------------------------------------------------
+enum : std::int32_t {
+    hsi_var_course_knob = 45,     // course knob angle, degrees
+    hsi_var_heading = 84,         // the card's heading, degrees
+    hsi_var_flags_on = 279,       // integer: non-zero puts NAV and HDG in view
+    hsi_var_hdg_fault = 282,      // integer: non-zero puts HDG in view
+    hsi_var_nav_fault = 285,      // integer: non-zero puts NAV in view (while 848 is 0)
+    hsi_var_nav_strength = 755,   // below 10 puts NAV in view (while 848 is 0)
+    hsi_var_nav_checks_off = 848, // exactly 0: 285 and 755 apply
+    hsi_var_deviation = 849,      // course deviation, units of 36 pixels
+    hsi_var_glideslope = 850,     // glide-slope deviation, units of 34 pixels
+    hsi_var_nav_signal = 851,     // above 0.5: NAV out of view
+    hsi_var_glideslope_on = 852,  // 0.5 or more: glide-slope pointers shown
+    hsi_var_to_from = 853,        // 0 hidden, -1 FROM, else TO
+    hsi_var_course = 854,         // selected course, degrees
+    hsi_var_heading_bug = 855,    // heading bug, degrees
+};
+
+// --- Callbacks -------------------------------------------------------------------
+// Card: turned against the heading (the source value, 84), so that its N mark
+// stays towards north.
+static double GAUGE_CALL hsi_card_cb(NeedleElement* element) {
+    return -element->source.value.number;
+}
+
+// Heading bug and course pointer: their own angle (855, 854) on the turned card.
+static double GAUGE_CALL hsi_relative_cb(NeedleElement* element) {
+    return element->source.value.number - lookup_number(hsi_var_heading);
+}
+
+// TO/FROM triangle: along the course on the card; turned half round for FROM
+// (the source value, 853, exactly -1.0) and hidden while that value is 0.
+static double GAUGE_CALL hsi_to_from_cb(NeedleElement* element) {
+    const double heading = lookup_number(hsi_var_heading);
+    const double course = lookup_number(hsi_var_course);
+    const double to_from = element->source.value.number;
+    if (to_from == 0.0) element->head.image_flags |= kImageHidden;
+    else element->head.image_flags &= ~kImageHidden;
+    if (to_from == -1.0) return course - heading + 180.0;
+    return course - heading;
+}
+
+// Deviation bar, rotation: the course (its rotation source, 854) on the card;
+// the rotation scale -1.0 turns it with the course pointer.
+static double GAUGE_CALL hsi_deviation_bar_cb(SpriteElement* element) {
+    return element->rotation.source.value.number - lookup_number(hsi_var_heading);
+}
+
+// NAV flag: in view (1.0) without a usable signal (851 at 0.5 or less), while
+// 279 is set, and, only while 848 is exactly 0, while 285 is set or the
+// strength 755 is below 10; out of view (-1.0) otherwise.
+static double GAUGE_CALL hsi_nav_flag_cb(IconElement* element) {
+    double signal = element->source.value.number;
+    if (lookup_integer(hsi_var_flags_on) != 0) signal = 0;
+    if (lookup_number(hsi_var_nav_checks_off) == 0.0) {
+        if (lookup_integer(hsi_var_nav_fault) != 0) signal = 0;
+        if (lookup_number(hsi_var_nav_strength) < 10.0) return 1.0;
+    }
+    return signal > 0.5 ? -1.0 : 1.0;
+}
+
+// HDG flag: in view (1.0) while 279 or the source value (282) is non-zero as an
+// integer, out of view (-1.0) otherwise.
+static double GAUGE_CALL hsi_hdg_flag_cb(IconElement* element) {
+    const std::int32_t fault = element->source.value.integer;
+    if (lookup_integer(hsi_var_flags_on) != 0) return 1.0;
+    return fault != 0 ? 1.0 : -1.0;
+}
+
+// Glide-slope pointers, y axis: hidden while the x source (852) is below 0.5,
+// each pointer in its own image flags; the offset is the y source (850) as is.
+static double GAUGE_CALL hsi_glideslope_cb(SliderElement* element) {
+    if (element->x.source.value.number < 0.5) element->head.image_flags |= kImageHidden;
+    else element->head.image_flags &= ~kImageHidden;
+    return element->y.source.value.number;
+}
+
+// --- Bitmaps (resources of the module) ---------------------------------------------
+enum : std::int32_t {
+    hsi_bmp_background = 210,       // 186 x 177 bezel, instrument centre (93, 90)
+    hsi_bmp_card = 220,             // 134 x 134 compass card, pivot (67, 67)
+    hsi_bmp_to_from = 230,          // 24 x 13 triangle pointing up, pivot (12, 21)
+    hsi_bmp_bug = 240,              // 19 x 15 heading bug, pivot (10, 66)
+    hsi_bmp_pointer = 250,          // 98 x 110 course pointer with the dots, pivot (50, 58)
+    hsi_bmp_deviation_bar = 260,    // 99 x 113 bar; mask 261 with lubber line and aircraft
+    hsi_bmp_glideslope_right = 270, // 6 x 11 pointing left
+    hsi_bmp_glideslope_left = 280,  // 6 x 11 pointing right
+    hsi_bmp_nav_flag = 290,         // 37 x 19
+    hsi_bmp_heading_knob = 300,     // 30 x 30, pivot (15, 15)
+    hsi_bmp_course_knob = 310,      // 30 x 30, pivot (15, 15)
+    hsi_bmp_hdg_flag = 320,         // 37 x 19, 24 bits per pixel
+};
+
+// --- Lookup tables -----------------------------------------------------------------
+// Card and bug: failure systems 20 and 11 (key -> action).
+static const FailureRow hsi_card_failures[] = {
+    {.key = 20, .action = 1},
+    {.key = 11, .action = 1},
+    {.key = 0, .action = 0},
+};
+
+// Course pointer, triangle and deviation bar.
+static const FailureRow hsi_course_failures[] = {
+    {.key = 20, .action = 1},
+    {.key = 21, .action = 2},
+    {.key = 11, .action = 1},
+    {.key = 14, .action = 2},
+    {.key = 0, .action = 0},
+};
+
+// Glide-slope pointers.
+static const FailureRow hsi_glideslope_failures[] = {
+    {.key = 21, .action = 3},
+    {.key = 14, .action = 3},
+    {.key = 0, .action = 0},
+};
+
+// --- Elements, drawn 1 to 12 -------------------------------------------------------
+// 12: heading knob, turned with the heading bug.
+static NeedleElement hsi_heading_knob = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_heading_knob,
+        .position = {165, 145},
+        .pivot = {15, 15},
+        .gauge = &hsi_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x83,
+        .special_flags = 2,
+    },
+    .source = {.id = hsi_var_heading_bug, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = nullptr,
+};
+static ElementHeader* const hsi_course_knob_children[] = {&hsi_heading_knob.head, nullptr};
+
+// 11: course knob.
+static NeedleElement hsi_course_knob = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_course_knob,
+        .position = {21, 145},
+        .pivot = {15, 15},
+        .gauge = &hsi_header,
+        .children = hsi_course_knob_children,
+        .failures = nullptr,
+        .image_flags = 0x83,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_course_knob, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = nullptr,
+};
+static ElementHeader* const hsi_glideslope_right_children[] = {&hsi_course_knob.head, nullptr};
+
+// 10: right glide-slope pointer; 34 pixels down per unit of 850, 1 pixel
+// sideways per unit of 852.
+static SliderElement hsi_glideslope_right = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = hsi_bmp_glideslope_right,
+        .position = {163, 85},
+        .pivot = {0, 0},
+        .gauge = &hsi_header,
+        .children = hsi_glideslope_right_children,
+        .failures = hsi_glideslope_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = hsi_var_glideslope_on, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .y = {.source = {.id = hsi_var_glideslope, .reserved = 0, .value = {0}}, .scale = 34.0, .callback = hsi_glideslope_cb},
+};
+static ElementHeader* const hsi_glideslope_left_children[] = {&hsi_glideslope_right.head, nullptr};
+
+// 9: left glide-slope pointer, as the right one.
+static SliderElement hsi_glideslope_left = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = hsi_bmp_glideslope_left,
+        .position = {17, 85},
+        .pivot = {0, 0},
+        .gauge = &hsi_header,
+        .children = hsi_glideslope_left_children,
+        .failures = hsi_glideslope_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = hsi_var_glideslope_on, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .y = {.source = {.id = hsi_var_glideslope, .reserved = 0, .value = {0}}, .scale = 34.0, .callback = hsi_glideslope_cb},
+};
+static ElementHeader* const hsi_hdg_flag_children[] = {&hsi_glideslope_left.head, nullptr};
+
+// 8: HDG flag, one image shown for 1.0, none for -1.0.
+static IconElement hsi_hdg_flag = {
+    .head = {
+        .kind = kIcon,
+        .bitmap = hsi_bmp_hdg_flag,
+        .position = {102, 29},
+        .pivot = {0, 0},
+        .gauge = &hsi_header,
+        .children = hsi_hdg_flag_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_hdg_fault, .reserved = 0, .value = {0}},
+    .callback = hsi_hdg_flag_cb,
+    .image_count = 1,
+    .icon_scale = 1.0,
+};
+static ElementHeader* const hsi_nav_flag_children[] = {&hsi_hdg_flag.head, nullptr};
+
+// 7: NAV flag, as the HDG flag.
+static IconElement hsi_nav_flag = {
+    .head = {
+        .kind = kIcon,
+        .bitmap = hsi_bmp_nav_flag,
+        .position = {47, 29},
+        .pivot = {0, 0},
+        .gauge = &hsi_header,
+        .children = hsi_nav_flag_children,
+        .failures = nullptr,
+        .image_flags = 0x4003,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_nav_signal, .reserved = 0, .value = {0}},
+    .callback = hsi_nav_flag_cb,
+    .image_count = 1,
+    .icon_scale = 1.0,
+};
+static ElementHeader* const hsi_deviation_bar_children[] = {&hsi_nav_flag.head, nullptr};
+
+// 6: deviation bar behind the round window; -36 pixels per unit of 849 (the
+// outermost dot), turned with the course about the instrument centre.
+static SpriteElement hsi_deviation_bar = {
+    .head = {
+        .kind = kSprite,
+        .bitmap = hsi_bmp_deviation_bar,
+        .position = {0, 0},
+        .pivot = {93, 90},
+        .gauge = &hsi_header,
+        .children = hsi_deviation_bar_children,
+        .failures = hsi_course_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = hsi_var_deviation, .reserved = 0, .value = {0}}, .scale = -36.0, .callback = nullptr},
+    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .rotation = {.source = {.id = hsi_var_course, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = hsi_deviation_bar_cb},
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+};
+static ElementHeader* const hsi_to_from_children[] = {&hsi_deviation_bar.head, nullptr};
+
+// 5: TO/FROM triangle.
+static NeedleElement hsi_to_from = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_to_from,
+        .position = {93, 90},
+        .pivot = {12, 21},
+        .gauge = &hsi_header,
+        .children = hsi_to_from_children,
+        .failures = hsi_course_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_to_from, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = hsi_to_from_cb,
+};
+static ElementHeader* const hsi_pointer_children[] = {&hsi_to_from.head, nullptr};
+
+// 4: course pointer with the deviation dots.
+static NeedleElement hsi_pointer = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_pointer,
+        .position = {93, 90},
+        .pivot = {50, 58},
+        .gauge = &hsi_header,
+        .children = hsi_pointer_children,
+        .failures = hsi_course_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_course, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = hsi_relative_cb,
+};
+static ElementHeader* const hsi_bug_children[] = {&hsi_pointer.head, nullptr};
+
+// 3: heading bug on the card's rim.
+static NeedleElement hsi_bug = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_bug,
+        .position = {93, 90},
+        .pivot = {10, 66},
+        .gauge = &hsi_header,
+        .children = hsi_bug_children,
+        .failures = hsi_card_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_heading_bug, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = hsi_relative_cb,
+};
+static ElementHeader* const hsi_card_children[] = {&hsi_bug.head, nullptr};
+
+// 2: compass card.
+static NeedleElement hsi_card = {
+    .head = {
+        .kind = kNeedle,
+        .bitmap = hsi_bmp_card,
+        .position = {93, 90},
+        .pivot = {67, 67},
+        .gauge = &hsi_header,
+        .children = hsi_card_children,
+        .failures = hsi_card_failures,
+        .image_flags = 0x4083,
+        .special_flags = 0,
+    },
+    .source = {.id = hsi_var_heading, .reserved = 0, .value = {0}},
+    .table = nullptr,
+    .table_rows = 0,
+    .callback = hsi_card_cb,
+};
+static ElementHeader* const hsi_root_children[] = {&hsi_card.head, nullptr};
+
+// 1: root, the bezel.
+static StaticElement hsi_background = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = hsi_bmp_background,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &hsi_header,
+        .children = hsi_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const hsi_elements[] = {&hsi_background, nullptr};
+
+// --- Mouse rectangles ----------------------------------------------------------------
+static const MouseRect hsi_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB36, .flags = 0, .event = 0, .function = nullptr},
+    // the heading knob, centred on (165, 145)
+    {.kind = kMouseParent, .box = {150, 130, 30, 30}, .cursor = -1, .help_id = 0xAB33, .flags = 0, .event = 0, .function = nullptr},
+    // its left half
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10158, .function = nullptr},
+    // its right half
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10157, .function = nullptr},
+    kMouseRowEndParent, // closes the heading knob
+    // the course knob, centred on (21, 145)
+    {.kind = kMouseParent, .box = {6, 130, 30, 30}, .cursor = -1, .help_id = 0xAB38, .flags = 0, .event = 0, .function = nullptr},
+    // its left half
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1007E, .function = nullptr},
+    // its right half
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007F, .function = nullptr},
+    kMouseRowEndParent, // closes the course knob
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header --------------------------------------------------------------------------
+GaugeHeader hsi_header = {
+    .version = kVersion700,
+    .name = "HSI",
+    .elements = hsi_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 90,
+    .mouse = hsi_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
