@@ -234,6 +234,26 @@ POINTS = [
     (1360, 16, 16, "seen", "screw"),
     # Whiskey compass: the housing's rim round the window.
     (1230, 38, 0, "seen", "housing rim"), (1230, 1, 22, "seen", "housing rim"),
+    # HSI: everything about (93, 90); the glide-slope scales' centre bars in row 90, where the
+    # pointers' tips rest; the course pointer's dots 7.2 apart, the outermost 36 out.
+    (210, 93, 90, "seen", "window"), (210, 93, 15, "white", "lubber mark"),
+    (210, 11, 90, "white", "left glide-slope centre bar"), (210, 174, 90, "white", "right glide-slope centre bar"),
+    (210, 12, 56, "mark", "glide-slope mark one unit up"), (210, 173, 124, "mark", "glide-slope mark one unit down"),
+    (220, 67, 67, "seen", "card pivot"), (220, 67, 4, "white", "north mark"), (220, 0, 0, "clear", "card corner"),
+    (230, 12, 8, "white", "TO/FROM triangle"), (230, 0, 12, "clear", "beside the triangle"),
+    (240, 2, 3, "orange", "heading bug"), (240, 17, 3, "orange", "heading bug"), (240, 10, 14, "clear", "below the bug"),
+    (250, 50, 2, "yellow", "arrow head"), (250, 50, 105, "yellow", "tail"), (250, 50, 58, "clear", "the bar's gap"),
+    (250, 43, 58, "white", "first dot"), (250, 86, 58, "white", "outermost dot right"),
+    (250, 14, 58, "white", "outermost dot left"),
+    (260, 93, 90, "yellow", "bar through the texture centre"), (260, 93, 70, "yellow", "bar"),
+    (260, 0, 0, "clear", "beside the bar"),
+    (261, 93, 90, "orange", "miniature aircraft"), (261, 93, 25, "white", "lubber line"),
+    (261, 93, 60, "window", "window"),
+    (270, 1, 5, "yellow", "right pointer's tip"), (270, 5, 0, "clear", "pointer corner"),
+    (280, 4, 5, "yellow", "left pointer's tip"), (280, 0, 0, "clear", "pointer corner"),
+    (290, 2, 9, "red", "NAV flag"), (320, 2, 9, "red", "HDG flag"),
+    (300, 15, 15, "orange", "heading bug symbol"), (300, 0, 0, "clear", "knob corner"),
+    (310, 15, 8, "yellow", "course arrow symbol"), (310, 0, 0, "clear", "knob corner"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
@@ -250,6 +270,7 @@ BOXES = [
     (1170, "red", (100, 70, 130, 100), (108, 80, 119, 93), 1),
     (1241, "shown", (0, 0, 77, 44), (2, 2, 74, 41), 0),
     (1241, "white", (0, 0, 77, 44), (38, 2, 38, 39), 0),
+    (261, "shown", (0, 0, 186, 177), (27, 24, 159, 156), 1),
 ]
 
 # (bitmap, kind, axis, across, [(from, to, centre)], tolerance): labels that
@@ -298,7 +319,7 @@ def drum_problems(strip, mask):
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
-OPAQUE = {10, 190, 200, 340, 1020, 1060, 1170, 1210, 1230, 1240, 1250, 1260, 1340}
+OPAQUE = {10, 190, 200, 210, 340, 1020, 1060, 1170, 1210, 1230, 1240, 1250, 1260, 1340}
 
 
 def check_pixels(folder, sizes_path):

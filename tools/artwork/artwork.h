@@ -65,5 +65,6 @@ void add_vertical_speed(Catalogue&);
 void add_turn_coordinator(Catalogue&);
 void add_oat_indicator(Catalogue&);
 void add_whiskey_compass(Catalogue&);
+void add_hsi(Catalogue&);
 
 } // namespace art

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     art::add_turn_coordinator(catalogue);
     art::add_oat_indicator(catalogue);
     art::add_whiskey_compass(catalogue);
+    art::add_hsi(catalogue);
     art::add_course_setter(catalogue);
     art::add_tachometer(catalogue);
     art::add_flaps(catalogue);
