@@ -193,6 +193,16 @@ POINTS = [
     (2110, 113, 41, "red", "handle up to BOTH"), (2110, 95, 53, "not red", "plate at LEFT"),
     (2111, 95, 53, "red", "handle to LEFT"), (2111, 113, 41, "not red", "plate at BOTH"),
     (2112, 125, 59, "red", "handle to RIGHT"), (2112, 95, 53, "not red", "plate at LEFT"),
+    # Trim: the covers clear over the pointers' travel (rest and 20 degrees either way) and the
+    # wheels' windows; the rudder scale's zero under the pointer's middle.
+    (1410, 122, 20, "white", "rudder zero mark"), (1430, 2, 8, "orange", "rudder pointer"),
+    (1420, 122, 30, "clear", "rudder pointer at rest"), (1420, 30, 30, "clear", "rudder pointer at -20"),
+    (1420, 214, 30, "clear", "rudder pointer at +20"), (1420, 130, 59, "clear", "rudder wheel window"),
+    (1420, 5, 40, "seen", "rudder cover"),
+    (1450, 82, 107, "white", "elevator zero mark"), (1470, 5, 1, "orange", "elevator pointer"),
+    (1460, 71, 107, "clear", "elevator pointer at rest"), (1460, 71, 77, "clear", "elevator pointer at -20"),
+    (1460, 71, 138, "clear", "elevator pointer at +20"), (1460, 26, 129, "clear", "elevator wheel window"),
+    (1460, 50, 20, "seen", "elevator cover"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),
@@ -316,6 +326,34 @@ def drum_problems(strip, mask):
     return problems
 
 
+# (first picture, axis, direction): a trim wheel's six pictures are successive
+# phases of one turning wheel, each the one before moved a little along the
+# axis (+1: right or down, -1: left or up), the sixth turning on to the first.
+WHEELS = [(1441, "x", 1), (1481, "y", -1)]
+WHEEL_PHASES = 6
+
+
+def wheel_profile(b, axis):
+    """Brightness along the wheel's motion, through the middle of its rim, over its middle part."""
+    box = b.box_of(KINDS["shown"])
+    middle = (box[1] + box[3]) // 2 if axis == "x" else (box[0] + box[2]) // 2
+    lo, hi = (box[0], box[2]) if axis == "x" else (box[1], box[3])
+    centre, half = (lo + hi) // 2, (hi - lo) // 6
+    at = (lambda t: b.at(t, middle)) if axis == "x" else (lambda t: b.at(middle, t))
+    return [sum(at(t)) for t in range(centre - half - 6, centre + half + 7)]
+
+
+def wheel_problems(pictures, axis, direction):
+    problems = []
+    for k in range(WHEEL_PHASES):
+        p, q = wheel_profile(pictures[k], axis), wheel_profile(pictures[(k + 1) % WHEEL_PHASES], axis)
+        errors = {s: sum((q[t] - p[t - s]) ** 2 for t in range(6, len(q) - 6)) for s in range(-5, 6)}
+        best = min(errors, key=errors.get)
+        if not 1 <= best * direction <= 3:
+            problems.append(f"picture {k + 2 if k < 5 else 1} lies {best} pixels from the one before along {axis}")
+    return problems
+
+
 # Masks that carry painted parts besides the window.
 PAINTED_MASKS = {431, 261, 1241}
 # Pictures that fill their whole frame: nothing in them is transparent.
@@ -363,6 +401,10 @@ def check_pixels(folder, sizes_path):
             middle = None if got is None else (got[1] + got[3] + 1) / 2 if axis == "y" else (got[0] + got[2] + 1) / 2
             if middle is None or abs(middle - want) > tolerance:
                 problems.append(f"{i}: {kind} ink of {axis} {lo}..{hi} centred on {middle}, expected {want:.2f}")
+    for first, axis, direction in WHEELS:
+        if all(first + k in bitmaps for k in range(WHEEL_PHASES)):
+            pictures = [bitmaps[first + k] for k in range(WHEEL_PHASES)]
+            problems += [f"{first}: {p}" for p in wheel_problems(pictures, axis, direction)]
     for i, m in DRUMS:
         if i in bitmaps and m in bitmaps:
             problems += [f"{i}: {p}" for p in drum_problems(bitmaps[i], bitmaps[m])]

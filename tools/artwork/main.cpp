@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     art::add_tachometer(catalogue);
     art::add_flaps(catalogue);
     art::add_fuel(catalogue);
+    art::add_trim(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
