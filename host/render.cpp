@@ -105,9 +105,12 @@ private:
             cairo_translate(cr, -e.fx * (picture->width - mask->width), -e.fy * (picture->height - mask->height));
         } else {
             // Layer coordinates are the mask's: the background point of the
-            // texture centre lies at (pivot - position).
-            cairo_translate(cr, e.pivot.x - e.position.x + e.dx, e.pivot.y - e.position.y + e.dy);
+            // texture centre lies at (pivot - position). The picture turns
+            // about that point, and its offset turns with it: a deviation bar
+            // slides across its course, whichever way the course points.
+            cairo_translate(cr, e.pivot.x - e.position.x, e.pivot.y - e.position.y);
             cairo_rotate(cr, e.rotation * kPi / 180.0);
+            cairo_translate(cr, e.dx, e.dy);
             cairo_scale(cr, e.texture_scale_x, e.texture_scale_y);
             cairo_translate(cr, -e.pivot.x, -e.pivot.y);
         }

@@ -10,9 +10,10 @@
 //    picture's first edge at place 0, its last edge at place 1;
 //  - a sprite's picture lies at rest with its texture centre on the background
 //    point of the same coordinates (the instrument's turning point: the
-//    airspeed ring's (79, 79) is the dial's centre); it is scaled, turned about
-//    that point and moved by (dx, dy), and shows through its mask, which
-//    stands at the element's position;
+//    airspeed ring's (79, 79) is the dial's centre); it is scaled, moved by
+//    (dx, dy) along its own axes and turned about that point, so the offset
+//    turns with it; it shows through its mask, which stands at the element's
+//    position;
 //  - a mask lets its picture through where it is RGB (1, 1, 1); where a mask
 //    has other colours than that and black, they are painted over the picture;
 //  - a string's text is drawn centred in its box, in its text colour.
