@@ -13,6 +13,8 @@ extern gauge::GaugeHeader attitude_indicator_header;
 extern gauge::GaugeHeader tachometer_header;
 extern gauge::GaugeHeader airspeed_header;
 extern gauge::GaugeHeader flaps_header;
+// Not thrust_controls_header: that name is the gauge's stored header pointer.
+extern gauge::GaugeHeader thrust_controls_gauge_header;
 extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader whiskey_compass_header;
 extern gauge::GaugeHeader altimeter_header;

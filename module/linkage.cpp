@@ -20,6 +20,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &tachometer_header,
     &airspeed_header,
     &flaps_header,
+    &thrust_controls_gauge_header,
     &turn_coordinator_header,
     &whiskey_compass_header,
     &altimeter_header,

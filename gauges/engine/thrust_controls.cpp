@@ -1,0 +1,176 @@
+// "Thrust_Controls": throttle, propeller and mixture knobs. Each knob follows
+// its host lever (variables 128, 129, 130, 0 to 16384); pressing or dragging in
+// a knob's column sends that lever an absolute position from the pointer's height.
+#include <cmath>
+#include <cstdint>
+
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// The header that the host passed to the gauge callback last: the levers read
+// their column height from its mouse rectangle list. Null until the first
+// call; every instance leads to the same list, so the last call may win.
+static GaugeHeader* thrust_controls_header = nullptr;
+
+// --- Callbacks -------------------------------------------------------------------
+// Every service code: keep the header.
+static void GAUGE_CALL thrust_controls_gauge_cb(GaugeHeader* gauge, std::int32_t, HostWord) {
+    thrust_controls_header = gauge;
+}
+
+// A lever position from the pointer's height y within a column of height H
+// (row 1 of the list, the throttle's, read at every call; 80 pixels): the top
+// edge 16384, the bottom edge 0, truncated toward zero and not limited to that
+// range. Only the conversion to 32 bits is bounded: a pointer reported far
+// outside the column gives the nearest 32-bit value instead of an undefined
+// conversion. Without a header, or with a column of no height, no position
+// can be measured and nothing is sent.
+static void thrust_lever_send(std::uint32_t event, const PixelPoint* point) {
+    if (thrust_controls_header == nullptr || thrust_controls_header->mouse == nullptr) return;
+    const double height = thrust_controls_header->mouse[1].box.h;
+    if (!(height > 0)) return;
+    double value = std::trunc((1.0 - point->y / height) * 16384.0);
+    if (value > INT32_MAX) value = INT32_MAX;
+    else if (value < INT32_MIN) value = INT32_MIN;
+    panel().trigger_key_event(event, static_cast<std::int32_t>(value));
+}
+
+// The three columns; the mouse flags are not read.
+static std::int32_t GAUGE_CALL throttle_lever_mf(PixelPoint* point, std::uint32_t) {
+    thrust_lever_send(0x100A1, point);
+    return 0;
+}
+
+static std::int32_t GAUGE_CALL propeller_lever_mf(PixelPoint* point, std::uint32_t) {
+    thrust_lever_send(0x100E7, point);
+    return 0;
+}
+
+static std::int32_t GAUGE_CALL mixture_lever_mf(PixelPoint* point, std::uint32_t) {
+    thrust_lever_send(0x100ED, point);
+    return 0;
+}
+
+// --- Bitmaps (resources of the module) ---------------------------------------------
+enum : std::int32_t {
+    thrust_controls_bmp_quadrant = 1100,  // 201 x 82 face with the three columns
+    thrust_controls_bmp_mixture = 1110,   // 54 x 59 mixture knob
+    thrust_controls_bmp_propeller = 1120, // 56 x 56 propeller knob
+    thrust_controls_bmp_throttle = 1130,  // 55 x 57 throttle knob
+};
+
+// Knob travel: 50 pixels up for a lever at 16384 (-25/8192 pixels per unit).
+constexpr double thrust_controls_knob_scale = -0.0030517578125;
+
+// --- Elements: the quadrant, then its three knobs ------------------------------------
+// Knobs, left to right; each moves up from y 63 with its lever.
+static SliderElement thrust_controls_throttle = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = thrust_controls_bmp_throttle,
+        .position = {8, 63},
+        .pivot = {0, 0},
+        .gauge = &thrust_controls_gauge_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .y = {.source = {.id = 128, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+};
+
+static SliderElement thrust_controls_propeller = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = thrust_controls_bmp_propeller,
+        .position = {75, 63},
+        .pivot = {0, 0},
+        .gauge = &thrust_controls_gauge_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .y = {.source = {.id = 129, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+};
+
+static SliderElement thrust_controls_mixture = {
+    .head = {
+        .kind = kSlider,
+        .bitmap = thrust_controls_bmp_mixture,
+        .position = {140, 63},
+        .pivot = {0, 0},
+        .gauge = &thrust_controls_gauge_header,
+        .children = nullptr,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
+    .y = {.source = {.id = 130, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+};
+static ElementHeader* const thrust_controls_root_children[] = {
+    &thrust_controls_throttle.head,
+    &thrust_controls_propeller.head,
+    &thrust_controls_mixture.head,
+    nullptr,
+};
+
+// Root: the quadrant face.
+static StaticElement thrust_controls_quadrant = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = thrust_controls_bmp_quadrant,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &thrust_controls_gauge_header,
+        .children = thrust_controls_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const thrust_controls_elements[] = {&thrust_controls_quadrant, nullptr};
+
+// --- Mouse rectangles ----------------------------------------------------------------
+// The levers' flags (0x20800000) select the press and the drag.
+static const MouseRect thrust_controls_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
+    // throttle column; its height is every lever's divisor
+    {.kind = kMouseParent, .box = {8, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6C, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = throttle_lever_mf},
+    kMouseRowEndParent, // closes the throttle column
+    // propeller column
+    {.kind = kMouseParent, .box = {75, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6A, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = propeller_lever_mf},
+    kMouseRowEndParent, // closes the propeller column
+    // mixture column
+    {.kind = kMouseParent, .box = {140, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6B, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = mixture_lever_mf},
+    kMouseRowEndParent, // closes the mixture column
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header --------------------------------------------------------------------------
+GaugeHeader thrust_controls_gauge_header = {
+    .version = kVersion700,
+    .name = "Thrust_Controls",
+    .elements = thrust_controls_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 123,
+    .mouse = thrust_controls_mouse,
+    .callback = thrust_controls_gauge_cb,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
