@@ -125,6 +125,8 @@ KINDS = {
     "white": lambda c: min(c) >= 200,
     "dark": lambda c: c != TRANSPARENT and max(c) < 60,
     "not red": lambda c: c != TRANSPARENT and not (c[0] >= 150 and c[1] < 100 and c[2] < 100),
+    "green": lambda c: c[1] >= 180 and c[1] >= c[0] + 40 and c[1] >= c[2] + 40,
+    "unlit": lambda c: c != TRANSPARENT and max(c) < 130,
     "shown": lambda c: c != TRANSPARENT,
 }
 
@@ -203,6 +205,14 @@ POINTS = [
     (1460, 71, 107, "clear", "elevator pointer at rest"), (1460, 71, 77, "clear", "elevator pointer at -20"),
     (1460, 71, 138, "clear", "elevator pointer at +20"), (1460, 26, 129, "clear", "elevator wheel window"),
     (1460, 50, 20, "seen", "elevator cover"),
+    # Landing gear: dark lights on the panel under the icons' boxes, the lit ones filling them; the
+    # knob at the top of the lever's frame when up, at the bottom when down, over the panel's slot.
+    (1370, 19, 51, "unlit", "amber light dark"), (1370, 19, 87, "unlit", "green light dark"),
+    (1400, 14, 14, "yellow", "amber light lit"), (1400, 0, 0, "clear", "amber light corner"),
+    (1390, 14, 14, "green", "green light lit"), (1390, 27, 27, "clear", "green light corner"),
+    (1380, 16, 17, "seen", "knob up"), (1380, 16, 93, "clear", "nothing down"),
+    (1381, 16, 93, "seen", "knob down"), (1381, 16, 17, "clear", "nothing up"),
+    (1370, 50, 42, "dark", "slot at the knob's up place"), (1370, 50, 110, "dark", "slot towards the down place"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

@@ -342,6 +342,16 @@ void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour di
     });
 }
 
+void warning_light(cairo_t* cr, Point c, double radius, Colour core, Colour edge) {
+    knob(cr, c, radius, 24);
+    const double lens = radius * 0.72;
+    disc(cr, c, lens + 0.8, rgb(12, 12, 14));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, lens, 0, 2 * std::numbers::pi);
+    fill_radial(cr, {c.x - lens * 0.25, c.y - lens * 0.3}, lens * 0.1, c, lens, {{0, core}, {1, edge}});
+    disc(cr, {c.x - lens * 0.4, c.y - lens * 0.4}, lens * 0.22, rgb(255, 255, 250, 0.5));  // a glint
+}
+
 void slot(cairo_t* cr, double x, double y, double w, double h) {
     const double r = std::min(w, h) / 2;
     rounded_rect(cr, x - 1, y - 1, w + 2, h + 2, r + 1);

@@ -142,5 +142,8 @@ void digit_drum(cairo_t* cr, double width, double cell, Colour ground, Colour di
 // A slot in a panel, the box (x, y, w, h): a dark channel with rounded ends,
 // its upper wall in shadow and its lower lip catching the light.
 void slot(cairo_t* cr, double x, double y, double w, double h);
+// A warning light: a knurled bezel of `radius` and its domed lens, lit or
+// dark in the colours of its glass (bright core, deeper edge).
+void warning_light(cairo_t* cr, Point centre, double radius, Colour core, Colour edge);
 
 } // namespace art

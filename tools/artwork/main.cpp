@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     art::add_flaps(catalogue);
     art::add_fuel(catalogue);
     art::add_trim(catalogue);
+    art::add_landing_gear(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
