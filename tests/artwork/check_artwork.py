@@ -127,6 +127,7 @@ KINDS = {
     "not red": lambda c: c != TRANSPARENT and not (c[0] >= 150 and c[1] < 100 and c[2] < 100),
     "green": lambda c: c[1] >= 180 and c[1] >= c[0] + 40 and c[1] >= c[2] + 40,
     "unlit": lambda c: c != TRANSPARENT and max(c) < 130,
+    "blue": lambda c: c[2] >= 150 and c[2] >= c[0] + 60,
     "shown": lambda c: c != TRANSPARENT,
 }
 
@@ -213,6 +214,13 @@ POINTS = [
     (1380, 16, 17, "seen", "knob up"), (1380, 16, 93, "clear", "nothing down"),
     (1381, 16, 93, "seen", "knob down"), (1381, 16, 17, "clear", "nothing up"),
     (1370, 50, 42, "dark", "slot at the knob's up place"), (1370, 50, 110, "dark", "slot towards the down place"),
+    # Thrust controls: a slot down the middle of each 54 x 80 mouse column; each knob's head at the
+    # top of its bitmap over its shaft.
+    (1100, 35, 40, "dark", "throttle slot"), (1100, 35, 80, "dark", "throttle slot at the lower edge"),
+    (1100, 102, 40, "dark", "propeller slot"), (1100, 167, 40, "dark", "mixture slot"),
+    (1130, 27, 14, "seen", "throttle head"), (1130, 27, 54, "seen", "throttle shaft"), (1130, 0, 0, "clear", "corner"),
+    (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
+    (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

@@ -146,7 +146,8 @@ bool write_contact_sheet(const std::string& path, const std::map<int, SheetEntry
         } else {
             cairo_rectangle(cr, 0, 0, t.preview->width, t.preview->height);
             cairo_set_source_rgb(cr, 0.35, 0.35, 0.38);  // the panel behind the gauge
-            cairo_fill(cr);
+            cairo_fill_preserve(cr);
+            cairo_clip(cr);  // the host draws nothing outside the gauge
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             compose(cr, *t.preview, bitmaps);
             h = t.preview->height;
