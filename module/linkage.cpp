@@ -24,6 +24,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &turn_coordinator_header,
     &whiskey_compass_header,
     &altimeter_header,
+    &clock_header,
     &oat_indicator_header,
     &landing_gear_header,
     &rudder_trim_header,

@@ -1,0 +1,173 @@
+// "Clock": digital panel clock. The upper readout shows host variable 336 with
+// two decimals (VOLTS), the lower one the time of day from variables 3, 4 and
+// 5 (hours, minutes, seconds) as hh:mm:ss; digit halves send key events.
+#include "gauges/clock/readout_text.h"
+#include "module/gauges.h"
+#include "module/module_frame.h"
+
+namespace vandor {
+
+using namespace gauge;
+
+// --- Callbacks -------------------------------------------------------------------
+// Time readout: hh:mm:ss; returns the sum of the three values as read.
+static double GAUGE_CALL clock_time_cb(StringElement* element) {
+    const double hours = element->sources[0].value.number;
+    const double minutes = element->sources[1].value.number;
+    const double seconds = element->sources[2].value.number;
+    write_time_of_day(element, hours, minutes, seconds);
+    return hours + minutes + seconds;
+}
+
+// Upper readout: variable 336 right-aligned in six characters with two
+// decimals; returns the value.
+static double GAUGE_CALL clock_readout_cb(StringElement* element) {
+    const double value = element->sources[0].value.number;
+    write_readout_text(element, "%6.2f", value);
+    return value;
+}
+
+// --- Bitmaps (resources of the module) ---------------------------------------------
+enum : std::int32_t {
+    clock_bmp_face = 1320, // 88 x 88 bezel with the dark display window
+};
+
+// --- Lookup tables -----------------------------------------------------------------
+// Both readouts: failure system 20 (key -> action).
+static const FailureRow clock_readout_failures[] = {
+    {.key = 20, .action = 3},
+    {.key = 0, .action = 0},
+};
+
+// Host selection 23 highlights the whole upper readout.
+static const HighlightRow clock_readout_highlights[] = {
+    {.id = 23, .first = 0, .last = 5},
+    {.id = 0, .first = 0, .last = 0},
+};
+
+// --- Elements: face, upper readout, time readout -------------------------------------
+// Time readout, drawn last.
+static StringElement clock_time = {
+    .head = {
+        .kind = kString,
+        .bitmap = -1,
+        .position = {11, 39},
+        .pivot = {0, 0},
+        .gauge = &clock_header,
+        .children = nullptr,
+        .failures = clock_readout_failures,
+        .image_flags = 0x7,
+        .special_flags = 0,
+    },
+    .sources = {
+        {.id = 3, .reserved = 0, .value = {0}},
+        {.id = 4, .reserved = 0, .value = {0}},
+        {.id = 5, .reserved = 0, .value = {0}},
+    },
+    .box_w = 66,
+    .box_h = 18,
+    .text_colour = 0x0000FF,
+    .background_colour = 0x000000,
+    .highlight_colour = 0x00FF00,
+    .font = "Quartz",
+    .font_weight = 400,
+    .char_set = 1,
+    .draw_flags = 0x25, // centred both ways on a single line
+    .char_count = 8,
+    .highlights = nullptr,
+    .callback = clock_time_cb,
+    .text = nullptr,
+};
+static ElementHeader* const clock_readout_children[] = {&clock_time.head, nullptr};
+
+// Upper readout.
+static StringElement clock_readout = {
+    .head = {
+        .kind = kString,
+        .bitmap = -1,
+        .position = {17, 23},
+        .pivot = {0, 0},
+        .gauge = &clock_header,
+        .children = clock_readout_children,
+        .failures = clock_readout_failures,
+        .image_flags = 0x7,
+        .special_flags = 0,
+    },
+    .sources = {
+        {.id = 336, .reserved = 0, .value = {0}},
+        {.id = 0, .reserved = 0, .value = {0}},
+        {.id = 0, .reserved = 0, .value = {0}},
+    },
+    .box_w = 54,
+    .box_h = 13,
+    .text_colour = 0x0000FF,
+    .background_colour = 0x000000,
+    .highlight_colour = 0x00FF00,
+    .font = "Quartz",
+    .font_weight = 400,
+    .char_set = 1,
+    .draw_flags = 0x25, // centred both ways on a single line
+    .char_count = 6,
+    .highlights = clock_readout_highlights,
+    .callback = clock_readout_cb,
+    .text = nullptr,
+};
+static ElementHeader* const clock_root_children[] = {&clock_readout.head, nullptr};
+
+// Root: the face.
+static StaticElement clock_face = {
+    .head = {
+        .kind = kStaticImage,
+        .bitmap = clock_bmp_face,
+        .position = {0, 0},
+        .pivot = {0, 0},
+        .gauge = &clock_header,
+        .children = clock_root_children,
+        .failures = nullptr,
+        .image_flags = 0x3,
+        .special_flags = 0,
+    },
+};
+static void* const clock_elements[] = {&clock_face, nullptr};
+
+// --- Mouse rectangles ----------------------------------------------------------------
+// The face's SELECT and CTRL buttons are painted only: no row covers them.
+static const MouseRect clock_mouse[] = {
+    // the whole gauge
+    {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
+    // right half of the hour digits
+    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007A, .function = nullptr},
+    // left half of the hour digits
+    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10079, .function = nullptr},
+    // right half of the minute digits
+    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007C, .function = nullptr},
+    // left half of the minute digits
+    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1007B, .function = nullptr},
+    // the second digits
+    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x1007D, .function = nullptr},
+    // the upper readout
+    {.kind = kMouseParent, .box = {17, 23, 54, 13}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
+    // its right half
+    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x100FD, .function = nullptr},
+    // its left half
+    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x100FE, .function = nullptr},
+    kMouseRowEndParent, // closes the upper readout
+    kMouseRowEndParent, // closes the whole gauge
+    kMouseRowEnd,
+};
+
+// --- Header --------------------------------------------------------------------------
+GaugeHeader clock_header = {
+    .version = kVersion700,
+    .name = "Clock",
+    .elements = clock_elements,
+    VANDOR_SHARED_ROUTINES,
+    .reserved10 = 0,
+    .size = 100,
+    .mouse = clock_mouse,
+    .callback = nullptr,
+    .parameters = nullptr,
+    .host = {},
+};
+
+} // namespace vandor
