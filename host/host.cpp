@@ -45,6 +45,7 @@ Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) 
         instance->has_parameters = true;
         instance->parameters = *parameters;
     }
+    module_parameters_.emplace(header, header->parameters);  // the first show sees the module's word
     instance->driver = header->version == gauge::kVersion610 ? make_version610_driver() : make_version700_driver();
     if (!instance->driver) throw HostError("gauge \"" + instance->name + "\" has header version " +
                                            std::to_string(header->version) + ", which this host does not run");
@@ -66,6 +67,7 @@ void Host::hide(int id) {
     Instance* inst = instance(id);
     if (inst == nullptr) return;
     inst->driver->hide(*this, *inst);
+    inst->header->parameters = module_parameters_.at(inst->header);  // the text dies with the instance
     instances_.erase(id);
     order_.erase(std::find(order_.begin(), order_.end(), id));
 }
@@ -85,8 +87,10 @@ Instance* Host::instance(int id) {
 
 void Host::set_parameters(Instance& instance) {
     // Headers are shared by every instance of a gauge: each instance's own
-    // text is put in place before each call into it.
-    if (instance.has_parameters) instance.header->parameters = instance.parameters.c_str();
+    // text (or the module's word, for an instance shown without one) is put
+    // in place before each call into it.
+    instance.header->parameters =
+        instance.has_parameters ? instance.parameters.c_str() : module_parameters_.at(instance.header);
 }
 
 void Host::call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra) {

@@ -142,6 +142,9 @@ private:
     std::vector<ServiceCall> service_calls_;
     void* services_table_[gauge::kServiceSlotCount] = {};
     std::vector<std::pair<const gauge::MouseRect*, gauge::GaugeHeader*>> registered_mouse_;
+    // Each header's parameter word as the module had it, put back whenever an
+    // instance without a text of its own runs, and when one with a text goes.
+    std::map<gauge::GaugeHeader*, const char*> module_parameters_;
 };
 
 // Raised inside the bench for a malformed list or record (never across module frames).

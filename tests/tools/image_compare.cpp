@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     if (w != cairo_image_surface_get_width(act) || h != cairo_image_surface_get_height(act)) {
         std::printf("size differs: reference %dx%d, actual %dx%d\n", w, h, cairo_image_surface_get_width(act),
                     cairo_image_surface_get_height(act));
+        cairo_surface_destroy(ref);
+        cairo_surface_destroy(act);
         return 1;
     }
     cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -79,8 +81,11 @@ int main(int argc, char** argv) {
         cairo_surface_write_to_png(diff, argv[3]);
         std::printf("%ld pixels differ by more than %d (largest difference %d); diff image: %s\n", differing,
                     tolerance, worst, argv[3]);
-        return 1;
+    } else {
+        std::printf("same within %d (largest difference %d)\n", tolerance, worst);
     }
-    std::printf("same within %d (largest difference %d)\n", tolerance, worst);
-    return 0;
+    cairo_surface_destroy(diff);
+    cairo_surface_destroy(ref);
+    cairo_surface_destroy(act);
+    return differing > 0 ? 1 : 0;
 }

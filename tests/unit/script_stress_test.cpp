@@ -1,0 +1,101 @@
+// Random scripts against the real module: every gauge shown, its variables
+// driven with extreme values (NaN, infinities, the largest doubles, integers
+// at the 32-bit edges), clicks all over, malformed lines in between. The bench
+// must answer each line with output or one clear message, and the gauges'
+// callbacks must survive every value (the sanitizer build turns an
+// overflowing float-to-int conversion or a stray write into a failure).
+#include <random>
+#include <sstream>
+
+#include "host/script.h"
+#include "tests/unit/module_test_support.h"
+
+namespace {
+
+using testsupport::LoadedVandorModule;
+
+const char* const kValues[] = {"0", "1", "-1", "0.5", "20", "100", "1e308", "-1e308", "nan", "inf", "-inf",
+                               "2147483647", "-2147483648", "4.9e-324", "65535", "-0", "360", "99999"};
+const char* const kIntegers[] = {"0", "1", "-1", "2147483647", "-2147483648", "7", "100"};
+const char* const kJunk[] = {"", "fly", "show", "set 1", "click x y z", "\"unclosed", "update -5", "state 99",
+                             "hide 0", "seti 1 1.5", "set 0x 1", "help 1"};
+
+class ScriptStress : public LoadedVandorModule {};
+
+TEST_F(ScriptStress, RandomScriptsNeverCrash) {
+    std::vector<std::string> names;
+    for (const gauge::GaugeHeader* g : host().gauges()) names.push_back(g->name);
+    // Every variable id that any record or callback could read is in this range or listed.
+    std::vector<int> variables;
+    for (int v = 1; v <= 130; ++v) variables.push_back(v);
+    for (int v : {300, 301, 302, 303, 331, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345,
+                  600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619,
+                  620, 621, 622, 623, 624, 625, 626, 627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 637, 638, 639,
+                  640, 641, 642, 643, 644, 645, 646, 647, 648, 649, 650, 651, 652, 653, 654, 655, 656, 657, 658, 659,
+                  660, 661, 662, 663, 664, 665, 666, 667, 668, 669, 670, 671, 672, 673, 674, 675, 676, 677, 678, 679,
+                  680, 700, 701, 702, 703, 704, 705, 706, 707, 708, 709, 710, 711, 712, 713, 714, 715, 716, 717, 718,
+                  719, 720, 730, 740, 745, 750, 751, 752, 753, 754, 755, 790, 791, 792, 793, 794, 795, 796, 797, 798,
+                  799, 800, 840, 841, 842, 843, 844, 845, 846, 847, 848, 849, 850, 851, 852, 853, 854, 855, 856, 857})
+        variables.push_back(v);
+
+    std::mt19937 rng(20261220);
+    auto pick = [&](auto& list) { return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]; };
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+
+    int runs_with_error = 0;
+    for (int run = 0; run < 200; ++run) {
+        std::ostringstream script;
+        std::vector<int> ids;
+        const std::string sound_on = "s1";
+        for (const std::string& name : names)
+            if (chance(60)) ids.push_back(host().show(host().find_gauge(name), chance(30) ? &sound_on : nullptr).id);
+        if (ids.empty()) ids.push_back(host().show(host().find_gauge(names.front()), nullptr).id);
+        script << "update\n";
+        for (int line = 0; line < 400; ++line) {
+            const int what = std::uniform_int_distribution<int>(0, 99)(rng);
+            const int id = pick(ids);
+            if (what < 45) {
+                if (chance(20))
+                    script << "seti " << pick(variables) << " " << pick(kIntegers) << "\n";
+                else
+                    script << "set " << pick(variables) << " " << (chance(20) ? pick(kIntegers) : pick(kValues)) << "\n";
+            } else if (what < 70) {
+                script << "update " << std::uniform_int_distribution<int>(1, 3)(rng) << "\n";
+            } else if (what < 85) {
+                script << "click " << id << " " << std::uniform_int_distribution<int>(-5, 310)(rng) << " "
+                       << std::uniform_int_distribution<int>(-5, 310)(rng) << (chance(50) ? " 0x20200000" : "")
+                       << "\n";
+            } else if (what < 90) {
+                script << (chance(50) ? "update\n" : "") << "state " << id << "\n";
+            } else if (what < 93) {
+                script << "service " << id << " " << std::uniform_int_distribution<int>(0, 20)(rng) << "\n";
+            } else if (what < 95) {
+                script << "events\n";
+            } else if (what < 97 && chance(10)) {
+                script << pick(kJunk) << "\n";  // ends the run with a message
+            } else {
+                script << "help " << id << " 10 10\n";
+            }
+        }
+        std::istringstream in(script.str());
+        std::ostringstream out, err;
+        panelhost::ScriptRunner runner(host(), out);
+        const int rc = runner.run(in, "stress", err);
+        std::string message = err.str();
+        // Warnings (missing bitmaps) are not errors; at most one error line.
+        int errors = 0;
+        std::istringstream lines(message);
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("panelhost: warning:", 0) != 0) ++errors;
+        EXPECT_LE(errors, 1) << message;
+        EXPECT_EQ(rc != 0, errors == 1) << message;
+        EXPECT_EQ(message.find("GAUGE FAULT"), std::string::npos) << message;
+        if (rc != 0) ++runs_with_error;
+        // Leave no instance behind for the next run.
+        for (int i : ids) host().hide(i);
+        host().take_events();
+    }
+    EXPECT_GT(runs_with_error, 0);  // the junk lines were reached
+}
+
+} // namespace
