@@ -128,6 +128,7 @@ KINDS = {
     "green": lambda c: c[1] >= 180 and c[1] >= c[0] + 40 and c[1] >= c[2] + 40,
     "unlit": lambda c: c != TRANSPARENT and max(c) < 130,
     "blue": lambda c: c[2] >= 150 and c[2] >= c[0] + 60,
+    "light": lambda c: min(c) >= 140,
     "shown": lambda c: c != TRANSPARENT,
 }
 
@@ -221,6 +222,11 @@ POINTS = [
     (1130, 27, 14, "seen", "throttle head"), (1130, 27, 54, "seen", "throttle shaft"), (1130, 0, 0, "clear", "corner"),
     (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
     (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
+    # Clock and timer: the window's glass under every corner of the readouts' boxes (dark under the
+    # red text, light under the near-black), the timer's buttons under their 9 x 9 mouse boxes;
+    # the placard's background all transparent.
+    (1320, 17, 23, "dark", "volts box"), (1320, 70, 35, "dark", "volts box"),
+    (1320, 11, 39, "dark", "time box"), (1320, 76, 56, "dark", "time box"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

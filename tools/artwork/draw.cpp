@@ -352,6 +352,28 @@ void warning_light(cairo_t* cr, Point c, double radius, Colour core, Colour edge
     disc(cr, {c.x - lens * 0.4, c.y - lens * 0.4}, lens * 0.22, rgb(255, 255, 250, 0.5));  // a glint
 }
 
+void push_button(cairo_t* cr, Point c, double radius) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, radius, 0, 2 * std::numbers::pi);
+    fill_linear(cr, {c.x, c.y - radius}, {c.x, c.y + radius}, {{0, rgb(16, 16, 18)}, {1, rgb(120, 120, 126)}});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, radius * 0.72, 0, 2 * std::numbers::pi);
+    fill_radial(cr, {c.x - radius * 0.25, c.y - radius * 0.3}, radius * 0.05, c, radius * 0.72,
+                {{0, rgb(200, 200, 204)}, {1, rgb(86, 86, 92)}});
+}
+
+void display_window(cairo_t* cr, double x, double y, double w, double h, Colour glass) {
+    rounded_rect(cr, x - 1.5, y - 1.5, w + 3, h + 3, 3);
+    fill_linear(cr, {x, y - 1.5}, {x, y + h + 1.5}, {{0, rgb(12, 12, 14)}, {0.6, rgb(30, 30, 33)}, {1, rgb(110, 110, 116)}});
+    rounded_rect(cr, x, y, w, h, 2);
+    set(cr, glass);
+    cairo_fill(cr);
+    // The glass's sheen along its upper edge.
+    cairo_rectangle(cr, x + 1, y + 1, w - 2, 1);
+    set(cr, rgb(255, 255, 255, 0.08));
+    cairo_fill(cr);
+}
+
 void slot(cairo_t* cr, double x, double y, double w, double h) {
     const double r = std::min(w, h) / 2;
     rounded_rect(cr, x - 1, y - 1, w + 2, h + 2, r + 1);

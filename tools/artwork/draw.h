@@ -145,5 +145,10 @@ void slot(cairo_t* cr, double x, double y, double w, double h);
 // A warning light: a knurled bezel of `radius` and its domed lens, lit or
 // dark in the colours of its glass (bright core, deeper edge).
 void warning_light(cairo_t* cr, Point centre, double radius, Colour core, Colour edge);
+// A round push button of `radius`: its collar and a domed cap.
+void push_button(cairo_t* cr, Point centre, double radius);
+// A display window, the box (x, y, w, h), sunk into the face: a dark bevel
+// round a glass of `glass`, on which the host writes the readouts.
+void display_window(cairo_t* cr, double x, double y, double w, double h, Colour glass);
 
 } // namespace art

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     art::add_trim(catalogue);
     art::add_landing_gear(catalogue);
     art::add_thrust_controls(catalogue);
+    art::add_clock(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
