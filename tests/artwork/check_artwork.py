@@ -227,6 +227,10 @@ POINTS = [
     # the placard's background all transparent.
     (1320, 17, 23, "dark", "volts box"), (1320, 70, 35, "dark", "volts box"),
     (1320, 11, 39, "dark", "time box"), (1320, 76, 56, "dark", "time box"),
+    (1330, 8, 29, "light", "upper line"), (1330, 82, 40, "light", "upper line"),
+    (1330, 8, 42, "light", "lower line"), (1330, 82, 53, "light", "lower line"),
+    (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
+    (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
     # the knob under its mouse box (8, 123, 27, 27).
     (1250, 79, 14, "mark", "0 mark straight above the pivot"),

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     art::add_landing_gear(catalogue);
     art::add_thrust_controls(catalogue);
     art::add_clock(catalogue);
+    art::add_timer(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
