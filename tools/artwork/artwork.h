@@ -65,6 +65,7 @@ void add_landing_gear(Catalogue&);
 void add_thrust_controls(Catalogue&);
 void add_clock(Catalogue&);
 void add_timer(Catalogue&);
+void add_registration(Catalogue&);
 void add_altimeter(Catalogue&);
 void add_vertical_speed(Catalogue&);
 void add_turn_coordinator(Catalogue&);

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     art::add_thrust_controls(catalogue);
     art::add_clock(catalogue);
     art::add_timer(catalogue);
+    art::add_registration(catalogue);
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {
