@@ -19,6 +19,7 @@ extern gauge::GaugeHeader turn_coordinator_header;
 extern gauge::GaugeHeader whiskey_compass_header;
 extern gauge::GaugeHeader altimeter_header;
 extern gauge::GaugeHeader clock_header;
+extern gauge::GaugeHeader timer_header;
 extern gauge::GaugeHeader oat_indicator_header;
 extern gauge::GaugeHeader landing_gear_header;
 extern gauge::GaugeHeader rudder_trim_header;

@@ -25,6 +25,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &whiskey_compass_header,
     &altimeter_header,
     &clock_header,
+    &timer_header,
     &oat_indicator_header,
     &landing_gear_header,
     &rudder_trim_header,
