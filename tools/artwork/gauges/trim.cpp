@@ -11,6 +11,7 @@
 // marked every 5 degrees to 20 either way about the pointers' rest places.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "../artwork.h"
@@ -53,8 +54,10 @@ void wheel_rim(cairo_t* cr, double half, double width, double phase) {
     cairo_fill(cr);
 }
 
+using Window = std::array<double, 4>;  // x, y, width, height
+
 // A cover plate over the whole gauge with its windows left clear.
-void cover(cairo_t* cr, double w, double h, std::initializer_list<std::array<double, 4>> windows) {
+void cover(cairo_t* cr, double w, double h, std::initializer_list<Window> windows) {
     case_plate(cr, 0, 0, w, h, 5);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     for (const auto& [x, y, ww, wh] : windows) {
@@ -70,29 +73,35 @@ void cover(cairo_t* cr, double w, double h, std::initializer_list<std::array<dou
     }
 }
 
+// The face under the cover: the scale's window with a mark every 5 degrees
+// to 20 either way, `mark` giving each one's path (degrees, length, width),
+// and the wheel's dark well.
+void trim_face(cairo_t* cr, double w, double h, const Window& scale, const Window& wheel,
+               const std::function<void(int, double, double)>& mark) {
+    case_plate(cr, 0, 0, w, h, 5);
+    cairo_rectangle(cr, scale[0], scale[1], scale[2], scale[3]);
+    set(cr, ink::face);
+    cairo_fill(cr);
+    for (int d = -20; d <= 20; d += 5) {
+        mark(d, d % 10 == 0 ? 6 : 4, d == 0 ? 2 : 1.2);
+        set(cr, d == 0 ? ink::white : ink::grey);
+        cairo_fill(cr);
+    }
+    cairo_rectangle(cr, wheel[0], wheel[1], wheel[2], wheel[3]);
+    set(cr, rgb(10, 10, 12));
+    cairo_fill(cr);
+}
+
 // --- Rudder trim -------------------------------------------------------------
 
 constexpr double kRudderZero = 122;       // the pointer's middle at zero trim
 constexpr double kRudderPerDegree = 4.6;
-constexpr std::array<double, 4> kScaleWindow{16, 16, 218, 26}, kWheelWindow{41, 45, 178, 28};
+constexpr Window kScaleWindow{16, 16, 218, 26}, kWheelWindow{41, 45, 178, 28};
 
 void rudder_face(cairo_t* cr) {
-    case_plate(cr, 0, 0, 250, 85, 5);
-    const auto [sx, sy, sw, sh] = kScaleWindow;
-    cairo_rectangle(cr, sx, sy, sw, sh);
-    set(cr, ink::face);
-    cairo_fill(cr);
-    for (int d = -20; d <= 20; d += 5) {
-        const double x = kRudderZero + d * kRudderPerDegree;
-        const bool centre = d == 0;
-        cairo_rectangle(cr, x - (centre ? 1 : 0.6), 18, centre ? 2 : 1.2, d % 10 == 0 ? 6 : 4);
-        set(cr, centre ? ink::white : ink::grey);
-        cairo_fill(cr);
-    }
-    const auto [wx, wy, ww, wh] = kWheelWindow;
-    cairo_rectangle(cr, wx, wy, ww, wh);
-    set(cr, rgb(10, 10, 12));
-    cairo_fill(cr);
+    trim_face(cr, 250, 85, kScaleWindow, kWheelWindow, [cr](int d, double length, double width) {
+        cairo_rectangle(cr, kRudderZero + d * kRudderPerDegree - width / 2, 18, width, length);
+    });
 }
 
 void rudder_wheel(cairo_t* cr, int picture) {
@@ -120,25 +129,12 @@ void rudder_cover(cairo_t* cr) {
 
 constexpr double kElevatorZero = 107.5;  // the pointer's middle row at zero trim
 constexpr double kElevatorPerDegree = 1.525;
-constexpr std::array<double, 4> kElevatorScale{56, 64, 34, 87}, kElevatorWheel{15, 24, 22, 210};
+constexpr Window kElevatorScale{56, 64, 34, 87}, kElevatorWheel{15, 24, 22, 210};
 
 void elevator_face(cairo_t* cr) {
-    case_plate(cr, 0, 0, 100, 270, 5);
-    const auto [sx, sy, sw, sh] = kElevatorScale;
-    cairo_rectangle(cr, sx, sy, sw, sh);
-    set(cr, ink::face);
-    cairo_fill(cr);
-    for (int d = -20; d <= 20; d += 5) {
-        const double y = kElevatorZero + d * kElevatorPerDegree;
-        const bool centre = d == 0;
-        cairo_rectangle(cr, 80, y - (centre ? 1 : 0.6), d % 10 == 0 ? 7 : 5, centre ? 2 : 1.2);
-        set(cr, centre ? ink::white : ink::grey);
-        cairo_fill(cr);
-    }
-    const auto [wx, wy, ww, wh] = kElevatorWheel;
-    cairo_rectangle(cr, wx, wy, ww, wh);
-    set(cr, rgb(10, 10, 12));
-    cairo_fill(cr);
+    trim_face(cr, 100, 270, kElevatorScale, kElevatorWheel, [cr](int d, double length, double width) {
+        cairo_rectangle(cr, 80, kElevatorZero + d * kElevatorPerDegree - width / 2, length + 1, width);
+    });
 }
 
 void elevator_wheel(cairo_t* cr, int picture) {
