@@ -27,6 +27,7 @@ extern gauge::GaugeHeader vertical_trim_header;
 extern gauge::GaugeHeader cowl_flaps_header;
 extern gauge::GaugeHeader fuel_quantity_header;
 extern gauge::GaugeHeader fuel_selector_header;
+extern gauge::GaugeHeader registration_header;
 extern gauge::GaugeHeader hsi_header;
 
 } // namespace vandor

@@ -11,7 +11,7 @@ namespace vandor {
 
 void GAUGE_CALL module_init_deinit() {}
 
-// The order is part of the module's interface; gauges join it as they are built.
+// The order is part of the module's interface: the 22 gauges, then the end.
 static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &radio_alt_header,
     &radio_alt_switch_header,
@@ -33,6 +33,7 @@ static gauge::GaugeHeader* const vandor_gauge_table[] = {
     &cowl_flaps_header,
     &fuel_quantity_header,
     &fuel_selector_header,
+    &registration_header,
     &hsi_header,
     nullptr,
 };
