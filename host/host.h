@@ -37,7 +37,7 @@ public:
 };
 
 std::unique_ptr<GaugeDriver> make_version700_driver();
-std::unique_ptr<GaugeDriver> make_version610_driver();  // null where not built
+std::unique_ptr<GaugeDriver> make_version610_driver();
 
 struct Instance {
     int id = 0;
