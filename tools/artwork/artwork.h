@@ -57,6 +57,12 @@ void add_airspeed(Catalogue&);
 void add_radio_altimeter(Catalogue&);
 void add_course_setter(Catalogue&);
 void add_attitude_indicator(Catalogue&);
+void add_altimeter(Catalogue&);
+void add_vertical_speed(Catalogue&);
+void add_turn_coordinator(Catalogue&);
+void add_oat_indicator(Catalogue&);
+void add_whiskey_compass(Catalogue&);
+void add_hsi(Catalogue&);
 void add_tachometer(Catalogue&);
 void add_flaps(Catalogue&);
 void add_fuel(Catalogue&);
@@ -66,11 +72,5 @@ void add_thrust_controls(Catalogue&);
 void add_clock(Catalogue&);
 void add_timer(Catalogue&);
 void add_registration(Catalogue&);
-void add_altimeter(Catalogue&);
-void add_vertical_speed(Catalogue&);
-void add_turn_coordinator(Catalogue&);
-void add_oat_indicator(Catalogue&);
-void add_whiskey_compass(Catalogue&);
-void add_hsi(Catalogue&);
 
 } // namespace art
