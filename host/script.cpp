@@ -12,11 +12,6 @@
 namespace panelhost {
 namespace {
 
-void expect(const ScriptRunner::Args& args, std::size_t min, std::size_t max, const char* usage) {
-    // args[0] is the command itself.
-    if (args.size() - 1 < min || args.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
-}
-
 std::int32_t int32_arg(const std::string& text, const std::string& what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(what + " " + text + " does not fit in 32 bits");
@@ -31,6 +26,11 @@ std::uint32_t word_arg(const std::string& text, const std::string& what) {
 }
 
 } // namespace
+
+void expect(const ScriptRunner::Args& args, std::size_t min, std::size_t max, const char* usage) {
+    // args[0] is the command itself.
+    if (args.size() - 1 < min || args.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
+}
 
 std::vector<std::string> tokenize(const std::string& line) {
     std::vector<std::string> tokens;

@@ -19,6 +19,10 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Throws ScriptError with the usage text unless the command (args[0]) has
+// min to max arguments.
+void expect(const std::vector<std::string>& args, std::size_t min, std::size_t max, const char* usage);
+
 // Splits a line into tokens; throws ScriptError for an unclosed quote.
 std::vector<std::string> tokenize(const std::string& line);
 

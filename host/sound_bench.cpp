@@ -36,12 +36,6 @@ Json sound_ops_json() {
 }
 #endif
 
-#if !defined(_WIN32)
-void expect_args(const ScriptRunner::Args& a, std::size_t min, std::size_t max, const char* usage) {
-    if (a.size() - 1 < min || a.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
-}
-#endif
-
 } // namespace
 
 std::string host_window_class(const std::string& executable) {
@@ -72,7 +66,7 @@ void install_sound_bench(ScriptRunner& runner, Host& /*host*/, const SoundBenchO
     standin::fail_call(options.fail_call);
     runner.set_sounds_source(sound_ops_json);
     runner.add_command("objects", [&runner](const ScriptRunner::Args& a) {
-        expect_args(a, 0, 0, "objects");
+        expect(a, 0, 0, "objects");
         const standin::LiveObjects live = standin::live_objects();
         runner.print(Json{{"objects",
                            {{"devices", live.devices},
@@ -81,13 +75,13 @@ void install_sound_bench(ScriptRunner& runner, Host& /*host*/, const SoundBenchO
                             {"global_blocks", live.global_blocks}}}});
     });
     runner.add_command("fail-call", [](const ScriptRunner::Args& a) {
-        expect_args(a, 1, 1, "fail-call N");
+        expect(a, 1, 1, "fail-call N");
         const std::int64_t n = parse_integer(a[1], "call number");
         if (n < 0) throw ScriptError("call number must be 0 (none) or more");
         standin::fail_call(static_cast<long>(n));
     });
     runner.add_command("window", [](const ScriptRunner::Args& a) {
-        expect_args(a, 1, 1, "window CLASS|none");
+        expect(a, 1, 1, "window CLASS|none");
         standin::set_host_window(a[1] == "none" ? std::string() : a[1]);
     });
 #endif
