@@ -151,25 +151,43 @@ private:
     RenderResult& result_;
 };
 
+// The root's bitmap, which gives the gauge its size; null with the error set.
+const Bitmap* background_of(const Instance& instance, BitmapCache& bitmaps, RenderResult& result) {
+    if (instance.state.empty()) {
+        result.error = "the gauge has no elements to draw";
+        return nullptr;
+    }
+    const Bitmap* background = bitmaps.get(instance.state.front().bitmap);
+    if (background == nullptr)
+        result.error = "its background bitmap " + std::to_string(instance.state.front().bitmap) + " is missing";
+    return background;
+}
+
 } // namespace
+
+RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr) {
+    RenderResult result;
+    const Bitmap* background = background_of(instance, bitmaps, result);
+    if (background == nullptr) return result;
+    result.width = background->width;
+    result.height = background->height;
+    Renderer renderer(bitmaps, result);
+    for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr, instance.state[i], i == 0);
+    result.ok = true;
+    return result;
+}
 
 RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom) {
     RenderResult result;
-    if (instance.state.empty()) {
-        result.error = "the gauge has no elements to draw";
-        return result;
+    const Bitmap* background = background_of(instance, bitmaps, result);
+    if (background == nullptr) return result;
+    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_RGB24, background->width, background->height));
+    {
+        Context cr(cairo_create(canvas.get()));
+        result = draw_instance(instance, bitmaps, cr.get());
     }
-    const Bitmap* background = bitmaps.get(instance.state.front().bitmap);
-    if (background == nullptr) {
-        result.error = "its background bitmap " + std::to_string(instance.state.front().bitmap) + " is missing";
-        return result;
-    }
-    result.width = background->width;
-    result.height = background->height;
-    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_RGB24, result.width, result.height));
-    Context cr(cairo_create(canvas.get()));
-    Renderer renderer(bitmaps, result);
-    for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr.get(), instance.state[i], i == 0);
+    if (!result.ok) return result;
+    result.ok = false;
     cairo_surface_flush(canvas.get());
     if (zoom > 1) {
         Surface big(cairo_image_surface_create(CAIRO_FORMAT_RGB24, result.width * zoom, result.height * zoom));

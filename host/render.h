@@ -24,6 +24,8 @@
 #include "host/bitmaps.h"
 #include "host/host.h"
 
+typedef struct _cairo cairo_t;
+
 namespace panelhost {
 
 struct RenderResult {
@@ -33,6 +35,11 @@ struct RenderResult {
     std::string error;                  // when not ok
     std::vector<int> missing_bitmaps;   // drawn without these
 };
+
+// Draws the instance's last state onto `cr`, in the gauge's own pixels with
+// its background's top left corner at the origin (`width`, `height`: the
+// background's size). The panel compositor places and scales it.
+RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr);
 
 // `zoom` (1 to 8) enlarges the picture by whole pixels, for a closer look.
 RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom = 1);
