@@ -8,7 +8,7 @@
 // seven routines; each hands the face, the first entry of the element list,
 // to the matching element-list service. The install routine also hands over
 // the mouse rectangle list: element_list_install leaves a pointer of the
-// host's in word 15 of the face, and mouse_list_install wants the address four
+// host's in word 15 (byte 60) of the face, and mouse_list_install wants the address four
 // bytes past it. The kill routine unregisters the list before the elements go.
 // At every update the host fills each needle's source variable record and
 // calls the needle's callback with that record; the result is the needle's
@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "course_setter/setter_records.h"
+#include "module/gauge_records.h"
 #include "module/panel_services.h"
 
-GAUGE_EXPORT gauge::Linkage Linkage;
+GAUGE_EXPORT gauge::LinkageRecord<1> Linkage;
 GAUGE_EXPORT gauge::ImportTable ImportTable;
 
 namespace setter {
@@ -47,15 +47,15 @@ enum : std::int32_t {
 // and takes the result as the needle's angle. Neither wraps nor clamps.
 
 // The card turns against the value, so that the value stands under the index.
-static double GAUGE_CALL setter_card_cb(VarRecord610* source) { return -source->value; }
+static double GAUGE_CALL setter_card_cb(VarRecord* source) { return -source->value.number; }
 
 // One full turn of the crank for every 10 degrees of the card.
-static double GAUGE_CALL setter_crank_cb(VarRecord610* source) { return source->value * -36.0; }
+static double GAUGE_CALL setter_crank_cb(VarRecord* source) { return source->value.number * -36.0; }
 
 // --- Tables ------------------------------------------------------------------
 // The needles' failure list: its first row is already the end row.
 static const FailureRow setter_no_failures[] = {
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // Two parts of a band across the face at the height of its centre (y 100 to
@@ -67,9 +67,9 @@ static const MouseRect setter_mouse[] = {
     // the band
     {.kind = kMouseParent, .box = {10, 100, 250, 80}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // right part
-    {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10158, .function = nullptr},
+    {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10158, .function = nullptr},
     // left part
-    {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10157, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10157, .function = nullptr},
     kMouseRowEndParent, // closes the band
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -79,115 +79,93 @@ static const MouseRect setter_mouse[] = {
 // Words the host owns start zero and are left to it.
 
 // 5: crank, turning about the card's centre.
-static Needle610 setter_crank = {
+static NeedleElement setter_crank = {
     .head = {
         .kind = kNeedle,
         .bitmap = setter_bmp_crank,
         .position = {131, 136},
-        .reserved4 = {0, 0},
         .pivot = {21, 23},
         .gauge = &setter_header,
-        .reserved9 = 0,
         .children = nullptr,
         .failures = setter_no_failures,
-        .image_flags = 0x1,
+        .image_flags = kImageTransparent,
         .special_flags = 2,
-        .reserved14 = 0,
     },
-    .source = {.id = 107, .host1 = {0, 0}, .value = 0, .host5 = {0, 0}},
-    .callback = setter_crank_cb,
-    .reserved23 = {0, 0, 0},
+    .source = {.id = 107},
+    .variable_callback = setter_crank_cb,
     .tip = {124, 79}, // on the arm, at the outer side of the ball
-    .host28 = {},
 };
 
 // 4: index mark over the top of the window.
-static StaticImage610 setter_index = {
+static StaticElement setter_index = {
     .head = {
         .kind = kStaticImage,
         .bitmap = setter_bmp_index,
         .position = {123, 5},
-        .reserved4 = {0, 0},
         .pivot = {0, 0},
         .gauge = &setter_header,
-        .reserved9 = 0,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
-        .reserved14 = 0,
     },
     .host_list = nullptr,
-    .host16 = {0, 0, 0, 0},
 };
 
-static Element610* const setter_face_again_children[] = {&setter_index.head, &setter_crank.head, nullptr};
+static ElementHeader* const setter_face_again_children[] = {&setter_index.head, &setter_crank.head, nullptr};
 
 // 3: the face again, over the card.
-static StaticImage610 setter_face_again = {
+static StaticElement setter_face_again = {
     .head = {
         .kind = kStaticImage,
         .bitmap = setter_bmp_face,
         .position = {0, 0},
-        .reserved4 = {0, 0},
         .pivot = {0, 0},
         .gauge = &setter_header,
-        .reserved9 = 0,
         .children = setter_face_again_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
-        .reserved14 = 0,
     },
     .host_list = nullptr,
-    .host16 = {0, 0, 0, 0},
 };
 
-static Element610* const setter_card_children[] = {&setter_face_again.head, nullptr};
+static ElementHeader* const setter_card_children[] = {&setter_face_again.head, nullptr};
 
 // 2: compass card, its centre under the window.
-static Needle610 setter_card = {
+static NeedleElement setter_card = {
     .head = {
         .kind = kNeedle,
         .bitmap = setter_bmp_card,
         .position = {131, 136},
-        .reserved4 = {0, 0},
         .pivot = {110, 110},
         .gauge = &setter_header,
-        .reserved9 = 0,
         .children = setter_card_children,
         .failures = setter_no_failures,
-        .image_flags = 0x5,
+        .image_flags = kImageTransparent | kImageBright,
         .special_flags = 2,
-        .reserved14 = 0,
     },
-    .source = {.id = 107, .host1 = {0, 0}, .value = 0, .host5 = {0, 0}},
-    .callback = setter_card_cb,
-    .reserved23 = {0, 0, 0},
+    .source = {.id = 107},
+    .variable_callback = setter_card_cb,
     .tip = {110, 1}, // straight above the pivot, at the card's top edge
-    .host28 = {},
 };
 
-static Element610* const setter_face_children[] = {&setter_card.head, nullptr};
+static ElementHeader* const setter_face_children[] = {&setter_card.head, nullptr};
 
 // 1: the face, the gauge's background.
-static StaticImage610 setter_face = {
+static StaticElement setter_face = {
     .head = {
         .kind = kStaticImage,
         .bitmap = setter_bmp_face,
         .position = {0, 0},
-        .reserved4 = {0, 0},
         .pivot = {0, 0},
         .gauge = &setter_header,
-        .reserved9 = 0,
         .children = setter_face_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
-        .reserved14 = 0,
     },
     .host_list = nullptr,
-    .host16 = {0, 0, 0, 0},
 };
 
 static void* const setter_elements[] = {&setter_face, nullptr};
@@ -238,12 +216,10 @@ GaugeHeader setter_header = {
     .generate = setter_generate,
     .draw = setter_draw,
     .kill = setter_kill,
-    .reserved10 = 0,
     .size = 59,
     .mouse = nullptr,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 // --- Module --------------------------------------------------------------------
@@ -251,22 +227,17 @@ GaugeHeader setter_header = {
 static void GAUGE_CALL module_init() {}
 static void GAUGE_CALL module_deinit() {}
 
-static GaugeHeader* const setter_gauge_table[] = {
-    &setter_header,
-    nullptr,
-};
-
 } // namespace setter
 
-gauge::Linkage Linkage = {
+// The gauge table is inline in the record: the one header, then the null word.
+gauge::LinkageRecord<1> Linkage = {
     .module_id = gauge::kModuleId,
     .init = setter::module_init,
     .deinit = setter::module_deinit,
     .flags = 0,
     .priority = 0,
     .version = 0,
-    .gauges = setter::setter_gauge_table,
-    .reserved = {0, 0},
+    .gauges = {&setter::setter_header, nullptr},
 };
 
 gauge::ImportTable ImportTable = {

@@ -26,7 +26,7 @@ Host* Host::current() { return g_current; }
 
 std::vector<gauge::GaugeHeader*> Host::gauges() const {
     std::vector<gauge::GaugeHeader*> out;
-    for (gauge::GaugeHeader* const* g = module_.linkage()->gauges; *g != nullptr; ++g) out.push_back(*g);
+    for (gauge::GaugeHeader* const* g = module_.gauge_table(); *g != nullptr; ++g) out.push_back(*g);
     return out;
 }
 
@@ -104,8 +104,11 @@ MouseHit Host::click(Instance& instance, gauge::PixelPoint point, std::uint32_t 
     if (hit.child == nullptr) return hit;
     if (hit.child->function != nullptr) {
         set_parameters(instance);
-        gauge::PixelPoint local = hit.local;
-        hit.child->function(&local, flags);
+        // The host hands over the address of its mouse record, which starts
+        // with the point relative to the child's box.
+        gauge::MouseEventRecord record{};
+        record.point = hit.local;
+        hit.child->function(&record.point, flags);
     } else if (hit.child->event != 0) {
         trigger_key_event(hit.child->event, 0);
     }

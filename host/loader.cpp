@@ -43,7 +43,7 @@ LoadedModule::~LoadedModule() {
 bool LoadedModule::open(const std::string& path, std::string& error) {
     handle_ = load(path, error);
     if (handle_ == nullptr) return false;
-    linkage_ = static_cast<gauge::Linkage*>(symbol(handle_, "Linkage"));
+    linkage_ = static_cast<gauge::LinkageHead*>(symbol(handle_, "Linkage"));
     imports_ = static_cast<gauge::ImportTable*>(symbol(handle_, "ImportTable"));
     if (linkage_ == nullptr || imports_ == nullptr) {
         error = path + " is not a gauge module: it does not export Linkage and ImportTable";
@@ -56,10 +56,6 @@ bool LoadedModule::open(const std::string& path, std::string& error) {
     }
     if (imports_->panel_services.id != gauge::kImportPanelServices) {
         error = path + ": its import table does not begin with the panel services entry (id 15)";
-        return false;
-    }
-    if (linkage_->gauges == nullptr) {
-        error = path + ": its linkage has no gauge table";
         return false;
     }
     return true;

@@ -20,7 +20,13 @@ public:
     // False with `error` set when the file is no gauge module.
     bool open(const std::string& path, std::string& error);
 
-    gauge::Linkage* linkage() const { return linkage_; }
+    // The linkage's fixed words; the gauge table follows them inline.
+    gauge::LinkageHead* linkage() const { return linkage_; }
+    // The gauge table inside the linkage record, null-ended.
+    gauge::GaugeHeader* const* gauge_table() const {
+        return reinterpret_cast<gauge::GaugeHeader* const*>(reinterpret_cast<const char*>(linkage_) +
+                                                            gauge::kLinkageTableOffset);
+    }
     gauge::ImportTable* imports() const { return imports_; }
     // The module's handle, as a gauge callback receives it at install.
     gauge::HostWord handle() const { return reinterpret_cast<gauge::HostWord>(handle_); }
@@ -28,7 +34,7 @@ public:
 
 private:
     void* handle_ = nullptr;
-    gauge::Linkage* linkage_ = nullptr;
+    gauge::LinkageHead* linkage_ = nullptr;
     gauge::ImportTable* imports_ = nullptr;
 };
 

@@ -17,7 +17,6 @@ void VariableStore::fill(std::int32_t id, void* out) const {
 }
 
 void VariableStore::fill(gauge::VarRecord& record) const {
-    record.reserved = 0;
     if (record.id == 0) {
         record.value.number = 0;
         return;

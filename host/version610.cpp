@@ -34,7 +34,6 @@
 #include <cstring>
 #include <string>
 
-#include "course_setter/setter_records.h"
 #include "host/host.h"
 #include "host/host_rules.h"
 
@@ -112,7 +111,7 @@ public:
     HostWord element_list(int slot, void* root, HostWord word) override {
         try {
             note_call(slot);
-            auto* face = static_cast<Element610*>(root);
+            auto* face = static_cast<ElementHeader*>(root);
             if (face != this->root()) {
                 fault(std::string(service_name(slot)) + " was given " + pointer_text(root) +
                       ", not the first entry of the gauge's element list");
@@ -129,7 +128,7 @@ public:
                 }
                 instance_->bitmaps.clear();
                 if (!walk(face, 0, Walk::install)) break;
-                reinterpret_cast<StaticImage610*>(face)->host_list = &install_record_;
+                reinterpret_cast<StaticElement*>(face)->host_list = &install_record_;
                 stored_ = &install_record_;
                 break;
             case kSlotElementListUpdate:
@@ -146,7 +145,7 @@ public:
                 break;
             case kSlotElementListKill:
                 if (face->kind == kStaticImage) {
-                    auto* image = reinterpret_cast<StaticImage610*>(face);
+                    auto* image = reinterpret_cast<StaticElement*>(face);
                     if (image->host_list == &install_record_) image->host_list = nullptr;
                 }
                 stored_ = nullptr;
@@ -207,9 +206,9 @@ public:
     }
 
 private:
-    Element610* root() const {
+    ElementHeader* root() const {
         void* const* list = instance_->header->elements;
-        return static_cast<Element610*>(list != nullptr ? list[0] : nullptr);
+        return static_cast<ElementHeader*>(list != nullptr ? list[0] : nullptr);
     }
 
     // Runs one gauge routine with this driver serving the list services.
@@ -249,7 +248,7 @@ private:
 
     // The tree in draw order (an element before its children, children in list
     // order). False after a fault.
-    bool walk(Element610* element, int depth, Walk what) {
+    bool walk(ElementHeader* element, int depth, Walk what) {
         if (depth > kMaxDepth) {
             fault("the element tree is deeper than " + std::to_string(kMaxDepth));
             return false;
@@ -272,19 +271,17 @@ private:
         return true;
     }
 
-    ElementState compute(Element610* element) {
+    ElementState compute(ElementHeader* element) {
         ElementState s;
         s.kind = element->kind;
         s.bitmap = element->bitmap;
         s.position = element->position;
         s.pivot = element->pivot;
         if (element->kind == kNeedle) {
-            auto* needle = reinterpret_cast<Needle610*>(element);
-            // The record's double sits on a 4-byte boundary: written as bytes.
-            auto* value = reinterpret_cast<unsigned char*>(&needle->source) + offsetof(VarRecord610, value);
-            if (needle->source.id != 0) host_->variables().fill(needle->source.id, value);
-            else std::memset(value, 0, sizeof(double));
-            s.value = needle->callback != nullptr ? needle->callback(&needle->source) : needle->source.value;
+            auto* needle = reinterpret_cast<NeedleElement*>(element);
+            host_->variables().fill(needle->source);
+            s.value = needle->variable_callback != nullptr ? needle->variable_callback(&needle->source)
+                                                           : needle->source.value.number;
             s.rotation = needle_rotation(element->position, nullptr, 0, s.value);
         }
         // Read after the callbacks, which may change their own flags.

@@ -80,11 +80,13 @@ private:
         }
     }
 
+    // One axis: its source filled, then the callback that the element names
+    // for that axis (in its own word after the host's), if any.
     template <class Element, class Axis>
-    static double axis_value(Host& host, Element* element, Axis& axis) {
+    static double axis_value(Host& host, Element* element, Axis& axis, ElementCallback<Element> callback) {
         host_fill(host, axis.source);
         double v = axis.source.value.number;
-        if (axis.callback != nullptr) v = axis.callback(element);
+        if (callback != nullptr) v = callback(element);
         return v;
     }
 
@@ -134,8 +136,8 @@ private:
         }
         case kSlider: {
             auto* e = reinterpret_cast<SliderElement*>(element);
-            s.x = axis_value(host, e, e->x);
-            s.y = axis_value(host, e, e->y);
+            s.x = axis_value(host, e, e->x, e->callback_x);
+            s.y = axis_value(host, e, e->y, e->callback_y);
             s.dx = s.x * e->x.scale;
             s.dy = s.y * e->y.scale;
             break;
@@ -151,17 +153,17 @@ private:
         }
         case kMovingImage: {
             auto* e = reinterpret_cast<MovingElement*>(element);
-            s.x = axis_value(host, e, e->x);
-            s.y = axis_value(host, e, e->y);
+            s.x = axis_value(host, e, e->x, e->callback_x);
+            s.y = axis_value(host, e, e->y, e->callback_y);
             s.fx = moving_fraction(s.x, e->x.minimum, e->x.maximum);
             s.fy = moving_fraction(s.y, e->y.minimum, e->y.maximum);
             break;
         }
         case kSprite: {
             auto* e = reinterpret_cast<SpriteElement*>(element);
-            s.x = axis_value(host, e, e->x);
-            s.y = axis_value(host, e, e->y);
-            s.r = axis_value(host, e, e->rotation);
+            s.x = axis_value(host, e, e->x, e->callback_x);
+            s.y = axis_value(host, e, e->y, e->callback_y);
+            s.r = axis_value(host, e, e->rotation, e->callback_rotation);
             s.dx = s.x * e->x.scale;
             s.dy = s.y * e->y.scale;
             s.rotation = sprite_rotation(s.r, e->rotation.scale);

@@ -10,7 +10,7 @@ namespace vandor {
 
 // The variable's value as a double.
 inline double lookup_number(std::int32_t id) {
-    gauge::VarRecord record = {.id = id, .reserved = 0, .value = {0}};
+    gauge::VarRecord record = {.id = id};
     panel().lookup_var(&record);
     return record.value.number;
 }
@@ -18,7 +18,7 @@ inline double lookup_number(std::int32_t id) {
 // The variable's value read as a signed 32-bit integer: the first four bytes
 // of the value, for the variables that the host delivers so.
 inline std::int32_t lookup_integer(std::int32_t id) {
-    gauge::VarRecord record = {.id = id, .reserved = 0, .value = {0}};
+    gauge::VarRecord record = {.id = id};
     panel().lookup_var(&record);
     return record.value.integer;
 }

@@ -11,44 +11,42 @@ namespace vandor {
 
 void GAUGE_CALL module_init_deinit() {}
 
-// The order is part of the module's interface: the 22 gauges, then the end.
-static gauge::GaugeHeader* const vandor_gauge_table[] = {
-    &radio_alt_header,
-    &radio_alt_switch_header,
-    &vertical_speed_header,
-    &attitude_indicator_header,
-    &tachometer_header,
-    &airspeed_header,
-    &flaps_header,
-    &thrust_controls_gauge_header,
-    &turn_coordinator_header,
-    &whiskey_compass_header,
-    &altimeter_header,
-    &clock_header,
-    &timer_header,
-    &oat_indicator_header,
-    &landing_gear_header,
-    &rudder_trim_header,
-    &vertical_trim_header,
-    &cowl_flaps_header,
-    &fuel_quantity_header,
-    &fuel_selector_header,
-    &registration_header,
-    &hsi_header,
-    nullptr,
-};
-
 } // namespace vandor
 
-gauge::Linkage Linkage = {
+// The gauge table is inline in the record, in the order that is part of the
+// module's interface: the 22 gauges, then the null word.
+gauge::LinkageRecord<vandor::kGaugeCount> Linkage = {
     .module_id = gauge::kModuleId,
     .init = vandor::module_init_deinit,
     .deinit = vandor::module_init_deinit,
     .flags = 0,
     .priority = 0,
     .version = 0,
-    .gauges = vandor::vandor_gauge_table,
-    .reserved = {0, 0},
+    .gauges = {
+        &vandor::radio_alt_header,
+        &vandor::radio_alt_switch_header,
+        &vandor::vertical_speed_header,
+        &vandor::attitude_indicator_header,
+        &vandor::tachometer_header,
+        &vandor::airspeed_header,
+        &vandor::flaps_header,
+        &vandor::thrust_controls_gauge_header,
+        &vandor::turn_coordinator_header,
+        &vandor::whiskey_compass_header,
+        &vandor::altimeter_header,
+        &vandor::clock_header,
+        &vandor::timer_header,
+        &vandor::oat_indicator_header,
+        &vandor::landing_gear_header,
+        &vandor::rudder_trim_header,
+        &vandor::vertical_trim_header,
+        &vandor::cowl_flaps_header,
+        &vandor::fuel_quantity_header,
+        &vandor::fuel_selector_header,
+        &vandor::registration_header,
+        &vandor::hsi_header,
+        nullptr,
+    },
 };
 
 gauge::ImportTable ImportTable = {

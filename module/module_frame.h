@@ -5,7 +5,12 @@
 #include "module/gauge_records.h"
 #include "module/panel_services.h"
 
-GAUGE_EXPORT gauge::Linkage Linkage;
+namespace vandor {
+// The gauges of the module's table (the null word that ends it follows them).
+constexpr std::size_t kGaugeCount = 22;
+} // namespace vandor
+
+GAUGE_EXPORT gauge::LinkageRecord<vandor::kGaugeCount> Linkage;
 GAUGE_EXPORT gauge::ImportTable ImportTable;
 
 namespace vandor {

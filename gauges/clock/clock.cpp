@@ -36,13 +36,13 @@ enum : std::int32_t {
 // Both readouts: failure system 20 (key -> action).
 static const FailureRow clock_readout_failures[] = {
     {.key = 20, .action = 3},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // Host selection 23 highlights the whole upper readout.
 static const HighlightRow clock_readout_highlights[] = {
     {.id = 23, .first = 0, .last = 5},
-    {.id = 0, .first = 0, .last = 0},
+    kHighlightEnd,
 };
 
 // --- Elements: face, upper readout, time readout -------------------------------------
@@ -56,13 +56,13 @@ static StringElement clock_time = {
         .gauge = &clock_header,
         .children = nullptr,
         .failures = clock_readout_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
     .sources = {
-        {.id = 3, .reserved = 0, .value = {0}},
-        {.id = 4, .reserved = 0, .value = {0}},
-        {.id = 5, .reserved = 0, .value = {0}},
+        {.id = 3},
+        {.id = 4},
+        {.id = 5},
     },
     .box_w = 66,
     .box_h = 18,
@@ -76,7 +76,6 @@ static StringElement clock_time = {
     .char_count = 8,
     .highlights = nullptr,
     .callback = clock_time_cb,
-    .text = nullptr,
 };
 static ElementHeader* const clock_readout_children[] = {&clock_time.head, nullptr};
 
@@ -90,13 +89,13 @@ static StringElement clock_readout = {
         .gauge = &clock_header,
         .children = clock_readout_children,
         .failures = clock_readout_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
     .sources = {
-        {.id = 336, .reserved = 0, .value = {0}},
-        {.id = 0, .reserved = 0, .value = {0}},
-        {.id = 0, .reserved = 0, .value = {0}},
+        {.id = 336},
+        {.id = kNoVariable},
+        {.id = kNoVariable},
     },
     .box_w = 54,
     .box_h = 13,
@@ -110,7 +109,6 @@ static StringElement clock_readout = {
     .char_count = 6,
     .highlights = clock_readout_highlights,
     .callback = clock_readout_cb,
-    .text = nullptr,
 };
 static ElementHeader* const clock_root_children[] = {&clock_readout.head, nullptr};
 
@@ -124,7 +122,7 @@ static StaticElement clock_face = {
         .gauge = &clock_header,
         .children = clock_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -136,21 +134,21 @@ static const MouseRect clock_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits
-    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007A, .function = nullptr},
+    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007A, .function = nullptr},
     // left half of the hour digits
-    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10079, .function = nullptr},
+    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10079, .function = nullptr},
     // right half of the minute digits
-    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007C, .function = nullptr},
+    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007C, .function = nullptr},
     // left half of the minute digits
-    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1007B, .function = nullptr},
+    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007B, .function = nullptr},
     // the second digits
-    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x1007D, .function = nullptr},
+    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x1007D, .function = nullptr},
     // the upper readout
     {.kind = kMouseParent, .box = {17, 23, 54, 13}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x100FD, .function = nullptr},
+    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FD, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x100FE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FE, .function = nullptr},
     kMouseRowEndParent, // closes the upper readout
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -162,12 +160,10 @@ GaugeHeader clock_header = {
     .name = "Clock",
     .elements = clock_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = clock_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

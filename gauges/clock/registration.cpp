@@ -101,13 +101,13 @@ static StringElement registration_text = {
         .gauge = &registration_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
     .sources = {
-        {.id = 0, .reserved = 0, .value = {0}},
-        {.id = 0, .reserved = 0, .value = {0}},
-        {.id = 0, .reserved = 0, .value = {0}},
+        {.id = kNoVariable},
+        {.id = kNoVariable},
+        {.id = kNoVariable},
     },
     .box_w = 150,
     .box_h = 25,
@@ -121,7 +121,6 @@ static StringElement registration_text = {
     .char_count = 7,
     .highlights = nullptr,
     .callback = registration_text_cb,
-    .text = nullptr,
 };
 static ElementHeader* const registration_root_children[] = {&registration_text.head, nullptr};
 
@@ -135,7 +134,7 @@ static StaticElement registration_background = {
         .gauge = &registration_header,
         .children = registration_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -155,12 +154,10 @@ GaugeHeader registration_header = {
     .name = "Registration",
     .elements = registration_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 150,
     .mouse = registration_mouse,
     .callback = registration_gauge_cb,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

@@ -26,7 +26,7 @@ static struct {
     .timer_elapsed = 0.0,
     .last_reading = 0.0,
     .twelve_hour = 1,
-    .reading = {.id = 604, .reserved = 0, .value = {0}},
+    .reading = {.id = 604},
 };
 
 // --- Callbacks -------------------------------------------------------------------
@@ -131,13 +131,13 @@ enum : std::int32_t {
 // Both lines: failure system 20 (key -> action).
 static const FailureRow timer_line_failures[] = {
     {.key = 20, .action = 3},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // Host selection 23 highlights the whole lower line.
 static const HighlightRow timer_readout_highlights[] = {
     {.id = 23, .first = 0, .last = 7},
-    {.id = 0, .first = 0, .last = 0},
+    kHighlightEnd,
 };
 
 // Selections 24, 25, 26: the hour, minute and second digits of hh:mm:ss.
@@ -145,7 +145,7 @@ static const HighlightRow timer_time_highlights[] = {
     {.id = 24, .first = 0, .last = 1},
     {.id = 25, .first = 3, .last = 4},
     {.id = 26, .first = 6, .last = 7},
-    {.id = 0, .first = 0, .last = 0},
+    kHighlightEnd,
 };
 
 // --- Elements: face, lower line, upper line ------------------------------------------
@@ -159,13 +159,13 @@ static StringElement timer_time = {
         .gauge = &timer_header,
         .children = nullptr,
         .failures = timer_line_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
     .sources = {
-        {.id = 3, .reserved = 0, .value = {0}},
-        {.id = 4, .reserved = 0, .value = {0}},
-        {.id = 5, .reserved = 0, .value = {0}},
+        {.id = 3},
+        {.id = 4},
+        {.id = 5},
     },
     .box_w = 75,
     .box_h = 12,
@@ -179,7 +179,6 @@ static StringElement timer_time = {
     .char_count = 8,
     .highlights = timer_time_highlights,
     .callback = timer_time_cb,
-    .text = nullptr,
 };
 static ElementHeader* const timer_readout_children[] = {&timer_time.head, nullptr};
 
@@ -193,13 +192,13 @@ static StringElement timer_readout = {
         .gauge = &timer_header,
         .children = timer_readout_children,
         .failures = timer_line_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
     .sources = {
-        {.id = 336, .reserved = 0, .value = {0}},
-        {.id = 604, .reserved = 0, .value = {0}},
-        {.id = 0, .reserved = 0, .value = {0}},
+        {.id = 336},
+        {.id = 604},
+        {.id = kNoVariable},
     },
     .box_w = 75,
     .box_h = 12,
@@ -213,7 +212,6 @@ static StringElement timer_readout = {
     .char_count = 8,
     .highlights = timer_readout_highlights,
     .callback = timer_readout_cb,
-    .text = nullptr,
 };
 static ElementHeader* const timer_root_children[] = {&timer_readout.head, nullptr};
 
@@ -227,7 +225,7 @@ static StaticElement timer_face = {
         .gauge = &timer_header,
         .children = timer_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -238,28 +236,28 @@ static const MouseRect timer_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits
-    {.kind = kMouseChild, .box = {16, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0, .function = timer_hours_right_mf},
+    {.kind = kMouseChild, .box = {16, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_right_mf},
     // left half of the hour digits
-    {.kind = kMouseChild, .box = {8, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0, .function = timer_hours_left_mf},
+    {.kind = kMouseChild, .box = {8, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_left_mf},
     // right half of the minute digits
-    {.kind = kMouseChild, .box = {41, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0, .function = timer_minutes_right_mf},
+    {.kind = kMouseChild, .box = {41, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_right_mf},
     // left half of the minute digits
-    {.kind = kMouseChild, .box = {33, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0, .function = timer_minutes_left_mf},
+    {.kind = kMouseChild, .box = {33, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_left_mf},
     // the second digits
-    {.kind = kMouseChild, .box = {58, 29, 16, 12}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0, .function = timer_seconds_mf},
+    {.kind = kMouseChild, .box = {58, 29, 16, 12}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_seconds_mf},
     // the lower line
     {.kind = kMouseParent, .box = {8, 42, 75, 12}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {37, 0, 37, 12}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x100FD, .function = nullptr},
+    {.kind = kMouseChild, .box = {37, 0, 37, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FD, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 37, 12}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x100FE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 37, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FE, .function = nullptr},
     kMouseRowEndParent, // closes the lower line
     // left button, RST
-    {.kind = kMouseChild, .box = {26, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0, .function = timer_reset_mf},
+    {.kind = kMouseChild, .box = {26, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_reset_mf},
     // bottom button, MODE
-    {.kind = kMouseChild, .box = {45, 80, 9, 9}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0, .function = timer_mode_mf},
+    {.kind = kMouseChild, .box = {45, 80, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_mode_mf},
     // right button, ST/SP
-    {.kind = kMouseChild, .box = {64, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0, .function = timer_start_stop_mf},
+    {.kind = kMouseChild, .box = {64, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_start_stop_mf},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };
@@ -270,12 +268,10 @@ GaugeHeader timer_header = {
     .name = "Timer",
     .elements = timer_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = timer_mouse,
     .callback = timer_gauge_cb,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

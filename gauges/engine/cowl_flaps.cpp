@@ -25,11 +25,11 @@ static SliderElement cowl_flaps_knob = {
         .gauge = &cowl_flaps_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = -60, .callback = nullptr},
-    .y = {.source = {.id = 362, .reserved = 0, .value = {0}}, .scale = -134, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = -60},
+    .y = {.source = {.id = 362}, .scale = -134},
 };
 static ElementHeader* const cowl_flaps_root_children[] = {&cowl_flaps_knob.head, nullptr};
 
@@ -43,7 +43,7 @@ static StaticElement cowl_flaps_face = {
         .gauge = &cowl_flaps_header,
         .children = cowl_flaps_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -56,9 +56,9 @@ static const MouseRect cowl_flaps_mouse[] = {
     // the knob's travel
     {.kind = kMouseParent, .box = {0, 17, 60, 188}, .cursor = -1, .help_id = 0xAB17, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards OPEN
-    {.kind = kMouseChild, .box = {0, 0, 60, 94}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x102C3, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 60, 94}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102C3, .function = nullptr},
     // lower half, towards CLOSED
-    {.kind = kMouseChild, .box = {0, 94, 60, 94}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x102C4, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 94, 60, 94}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102C4, .function = nullptr},
     kMouseRowEndParent, // closes the knob's travel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -70,12 +70,10 @@ GaugeHeader cowl_flaps_header = {
     .name = "Cowl_Flaps",
     .elements = cowl_flaps_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = cowl_flaps_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

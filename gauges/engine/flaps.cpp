@@ -28,11 +28,11 @@ static SliderElement flaps_arrow = {
         .gauge = &flaps_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = 329, .reserved = 0, .value = {0}}, .scale = 0.0030517578125, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 0},
+    .y = {.source = {.id = 329}, .scale = 0.0030517578125},
 };
 static ElementHeader* const flaps_handle_children[] = {&flaps_arrow.head, nullptr};
 
@@ -46,11 +46,11 @@ static SliderElement flaps_handle = {
         .gauge = &flaps_header,
         .children = flaps_handle_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = 328, .reserved = 0, .value = {0}}, .scale = 0.0030517578125, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 0},
+    .y = {.source = {.id = 328}, .scale = 0.0030517578125},
 };
 static ElementHeader* const flaps_root_children[] = {&flaps_handle.head, nullptr};
 
@@ -64,7 +64,7 @@ static StaticElement flaps_face = {
         .gauge = &flaps_header,
         .children = flaps_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -76,9 +76,9 @@ static const MouseRect flaps_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB7D, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards UP
-    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x100DF, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100DF, .function = nullptr},
     // lower half, towards FULL
-    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x100DE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100DE, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };
@@ -89,12 +89,10 @@ GaugeHeader flaps_header = {
     .name = "Flaps",
     .elements = flaps_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 33,
     .mouse = flaps_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

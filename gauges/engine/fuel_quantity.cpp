@@ -36,7 +36,7 @@ static const FailureRow fuel_quantity_needle_failures[] = {
     {.key = 20, .action = 2},
     {.key = 10, .action = 2},
     {.key = 2, .action = 0},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 4 ------------------------------------------------------
@@ -53,7 +53,7 @@ static StaticElement fuel_quantity_labels = {
         .gauge = &fuel_quantity_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -69,10 +69,10 @@ static NeedleElement fuel_quantity_right = {
         .gauge = &fuel_quantity_header,
         .children = fuel_quantity_right_children,
         .failures = fuel_quantity_needle_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 303, .reserved = 0, .value = {0}},
+    .source = {.id = 303},
     .table = fuel_quantity_right_table,
     .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_right_table)),
     .callback = nullptr,
@@ -89,10 +89,10 @@ static NeedleElement fuel_quantity_left = {
         .gauge = &fuel_quantity_header,
         .children = fuel_quantity_left_children,
         .failures = fuel_quantity_needle_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 304, .reserved = 0, .value = {0}},
+    .source = {.id = 304},
     .table = fuel_quantity_left_table,
     .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_left_table)),
     .callback = nullptr,
@@ -109,7 +109,7 @@ static StaticElement fuel_quantity_scales = {
         .gauge = &fuel_quantity_header,
         .children = fuel_quantity_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -133,12 +133,10 @@ GaugeHeader fuel_quantity_header = {
     .name = "Fuel_Quantity",
     .elements = fuel_quantity_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = fuel_quantity_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

@@ -35,13 +35,13 @@ static IconElement fuel_selector_handle = {
         .gauge = &fuel_selector_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x83,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 0,
     },
-    .source = {.id = 307, .reserved = 0, .value = {0}},
-    .callback = fuel_selector_cb,
-    .image_count = 3,
+    .source = {.id = 307},
     .icon_scale = 1.0,
+    .image_count = 3,
+    .callback = fuel_selector_cb,
 };
 static ElementHeader* const fuel_selector_root_children[] = {&fuel_selector_handle.head, nullptr};
 
@@ -55,7 +55,7 @@ static StaticElement fuel_selector_placard = {
         .gauge = &fuel_selector_header,
         .children = fuel_selector_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -66,11 +66,11 @@ static const MouseRect fuel_selector_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB2D, .flags = 0, .event = 0, .function = nullptr},
     // LEFT, the lower left
-    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A5, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A5, .function = nullptr},
     // BOTH, the top
-    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A4, .function = nullptr},
+    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A4, .function = nullptr},
     // RIGHT, the lower right
-    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0x101A6, .function = nullptr},
+    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A6, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };
@@ -81,12 +81,10 @@ GaugeHeader fuel_selector_header = {
     .name = "Fuel Selector",
     .elements = fuel_selector_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = fuel_selector_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

@@ -89,7 +89,7 @@ enum : std::int32_t {
 // Shared by both lights: failure system 20 (key -> action).
 static const FailureRow landing_gear_light_failures[] = {
     {.key = 20, .action = 3},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements: the panel, then its three children in this order ------------------
@@ -103,13 +103,13 @@ static IconElement landing_gear_lever = {
         .gauge = &landing_gear_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 331, .reserved = 0, .value = {0}},
-    .callback = gear_lever_cb,
-    .image_count = 2,
+    .source = {.id = 331},
     .icon_scale = 1.0,
+    .image_count = 2,
+    .callback = gear_lever_cb,
 };
 
 // 3: green light, GEAR LOCKED.
@@ -122,13 +122,13 @@ static IconElement landing_gear_locked_light = {
         .gauge = &landing_gear_header,
         .children = nullptr,
         .failures = landing_gear_light_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
-    .source = {.id = 0, .reserved = 0, .value = {0}},
-    .callback = gear_locked_light_cb,
-    .image_count = 1,
+    .source = {.id = kNoVariable},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = gear_locked_light_cb,
 };
 
 // 2: amber light, GEAR UNSAFE.
@@ -141,13 +141,13 @@ static IconElement landing_gear_unsafe_light = {
         .gauge = &landing_gear_header,
         .children = nullptr,
         .failures = landing_gear_light_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
-    .source = {.id = 0, .reserved = 0, .value = {0}},
-    .callback = gear_unsafe_light_cb,
-    .image_count = 1,
+    .source = {.id = kNoVariable},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = gear_unsafe_light_cb,
 };
 static ElementHeader* const landing_gear_root_children[] = {
     &landing_gear_unsafe_light.head,
@@ -166,7 +166,7 @@ static StaticElement landing_gear_panel = {
         .gauge = &landing_gear_header,
         .children = landing_gear_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -179,17 +179,17 @@ static const MouseRect landing_gear_mouse[] = {
     // the lever
     {.kind = kMouseParent, .box = {34, 25, 33, 110}, .cursor = -1, .help_id = 0xAB30, .flags = 0, .event = 0, .function = nullptr},
     // upper half, GEAR UP
-    {.kind = kMouseChild, .box = {0, 0, 33, 55}, .cursor = 1, .help_id = 0, .flags = 0x20000000, .event = 0x1021F, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 33, 55}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x1021F, .function = nullptr},
     // lower half, GEAR DOWN
-    {.kind = kMouseChild, .box = {0, 55, 33, 55}, .cursor = 2, .help_id = 0, .flags = 0x20000000, .event = 0x10220, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 55, 33, 55}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x10220, .function = nullptr},
     kMouseRowEndParent, // closes the lever
     // the amber light
     {.kind = kMouseParent, .box = {5, 37, 28, 28}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = 0x20200000, .event = 0, .function = gear_unsafe_test_mf},
+    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_unsafe_test_mf},
     kMouseRowEndParent, // closes the amber light
     // the green light
     {.kind = kMouseParent, .box = {5, 73, 28, 28}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = 0x20200000, .event = 0, .function = gear_locked_test_mf},
+    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_locked_test_mf},
     kMouseRowEndParent, // closes the green light
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -201,12 +201,10 @@ GaugeHeader landing_gear_header = {
     .name = "Landing_Gear",
     .elements = landing_gear_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = landing_gear_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

@@ -39,7 +39,7 @@ static StaticElement rudder_trim_overlay = {
         .gauge = &rudder_trim_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -56,11 +56,11 @@ static SliderElement rudder_trim_pointer = {
         .gauge = &rudder_trim_header,
         .children = rudder_trim_pointer_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 787, .reserved = 0, .value = {0}}, .scale = 263.5605857601787, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 85.94366926962348, .callback = nullptr},
+    .x = {.source = {.id = 787}, .scale = 263.5605857601787},
+    .y = {.source = {.id = kNoVariable}, .scale = 85.94366926962348},
 };
 static ElementHeader* const rudder_trim_wheel_children[] = {&rudder_trim_pointer.head, nullptr};
 
@@ -74,13 +74,13 @@ static IconElement rudder_trim_wheel = {
         .gauge = &rudder_trim_header,
         .children = rudder_trim_wheel_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 787, .reserved = 0, .value = {0}},
-    .callback = rudder_trim_wheel_cb,
-    .image_count = 6,
+    .source = {.id = 787},
     .icon_scale = 1.0,
+    .image_count = 6,
+    .callback = rudder_trim_wheel_cb,
 };
 static ElementHeader* const rudder_trim_root_children[] = {&rudder_trim_wheel.head, nullptr};
 
@@ -94,7 +94,7 @@ static StaticElement rudder_trim_face = {
         .gauge = &rudder_trim_header,
         .children = rudder_trim_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -107,9 +107,9 @@ static const MouseRect rudder_trim_mouse[] = {
     // the wheel
     {.kind = kMouseParent, .box = {30, 36, 200, 40}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // left half, NOSE LEFT
-    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x102E6, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102E6, .function = nullptr},
     // right half, NOSE RIGHT
-    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x102E7, .function = nullptr},
+    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102E7, .function = nullptr},
     kMouseRowEndParent, // closes the wheel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -121,12 +121,10 @@ GaugeHeader rudder_trim_header = {
     .name = "Rudder_Trim",
     .elements = rudder_trim_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = rudder_trim_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

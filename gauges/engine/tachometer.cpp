@@ -56,7 +56,7 @@ static const NonlinearityRow tachometer_needle_table[] = {
 // Failure system 2 (key -> action).
 static const FailureRow tachometer_needle_failures[] = {
     {.key = 2, .action = 0},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 9 ------------------------------------------------------
@@ -70,7 +70,7 @@ static StaticElement tachometer_bezel = {
         .gauge = &tachometer_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -88,11 +88,12 @@ static MovingElement tachometer_thousands = {
         .gauge = &tachometer_header,
         .children = tachometer_thousands_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 36000000, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 36000000},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_hundreds_children[] = {&tachometer_thousands.head, nullptr};
 
@@ -106,11 +107,12 @@ static MovingElement tachometer_hundreds = {
         .gauge = &tachometer_header,
         .children = tachometer_hundreds_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 3600000, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 3600000},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_tens_children[] = {&tachometer_hundreds.head, nullptr};
 
@@ -124,11 +126,12 @@ static MovingElement tachometer_tens = {
         .gauge = &tachometer_header,
         .children = tachometer_tens_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 360000, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 360000},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_units_children[] = {&tachometer_tens.head, nullptr};
 
@@ -142,11 +145,12 @@ static MovingElement tachometer_units = {
         .gauge = &tachometer_header,
         .children = tachometer_units_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 36000, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 36000},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_tenths_children[] = {&tachometer_units.head, nullptr};
 
@@ -160,11 +164,12 @@ static MovingElement tachometer_tenths = {
         .gauge = &tachometer_header,
         .children = tachometer_tenths_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 3600, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 3600},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_mark_children[] = {&tachometer_tenths.head, nullptr};
 
@@ -178,11 +183,12 @@ static MovingElement tachometer_mark = {
         .gauge = &tachometer_header,
         .children = tachometer_mark_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 607, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 360, .callback = hour_meter_drum_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 360},
+    .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_needle_children[] = {&tachometer_mark.head, nullptr};
 
@@ -196,10 +202,10 @@ static NeedleElement tachometer_needle = {
         .gauge = &tachometer_header,
         .children = tachometer_needle_children,
         .failures = tachometer_needle_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 390, .reserved = 0, .value = {0}},
+    .source = {.id = 390},
     .table = tachometer_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(tachometer_needle_table)),
     .callback = nullptr,
@@ -216,7 +222,7 @@ static StaticElement tachometer_background = {
         .gauge = &tachometer_header,
         .children = tachometer_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -236,12 +242,10 @@ GaugeHeader tachometer_header = {
     .name = "Tachometer",
     .elements = tachometer_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = tachometer_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

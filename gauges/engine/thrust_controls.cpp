@@ -77,11 +77,11 @@ static SliderElement thrust_controls_throttle = {
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .y = {.source = {.id = 128, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 1.0},
+    .y = {.source = {.id = 128}, .scale = thrust_controls_knob_scale},
 };
 
 static SliderElement thrust_controls_propeller = {
@@ -93,11 +93,11 @@ static SliderElement thrust_controls_propeller = {
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .y = {.source = {.id = 129, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 1.0},
+    .y = {.source = {.id = 129}, .scale = thrust_controls_knob_scale},
 };
 
 static SliderElement thrust_controls_mixture = {
@@ -109,11 +109,11 @@ static SliderElement thrust_controls_mixture = {
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .y = {.source = {.id = 130, .reserved = 0, .value = {0}}, .scale = thrust_controls_knob_scale, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 1.0},
+    .y = {.source = {.id = 130}, .scale = thrust_controls_knob_scale},
 };
 static ElementHeader* const thrust_controls_root_children[] = {
     &thrust_controls_throttle.head,
@@ -132,7 +132,7 @@ static StaticElement thrust_controls_quadrant = {
         .gauge = &thrust_controls_gauge_header,
         .children = thrust_controls_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -145,15 +145,15 @@ static const MouseRect thrust_controls_mouse[] = {
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // throttle column; its height is every lever's divisor
     {.kind = kMouseParent, .box = {8, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6C, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = throttle_lever_mf},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = throttle_lever_mf},
     kMouseRowEndParent, // closes the throttle column
     // propeller column
     {.kind = kMouseParent, .box = {75, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6A, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = propeller_lever_mf},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = propeller_lever_mf},
     kMouseRowEndParent, // closes the propeller column
     // mixture column
     {.kind = kMouseParent, .box = {140, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6B, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = 0x20800000, .event = 0, .function = mixture_lever_mf},
+    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = mixture_lever_mf},
     kMouseRowEndParent, // closes the mixture column
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -165,12 +165,10 @@ GaugeHeader thrust_controls_gauge_header = {
     .name = "Thrust_Controls",
     .elements = thrust_controls_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 123,
     .mouse = thrust_controls_mouse,
     .callback = thrust_controls_gauge_cb,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

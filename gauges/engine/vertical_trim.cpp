@@ -70,7 +70,7 @@ static StaticElement vertical_trim_overlay = {
         .gauge = &vertical_trim_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -87,11 +87,11 @@ static SliderElement vertical_trim_pointer = {
         .gauge = &vertical_trim_header,
         .children = vertical_trim_pointer_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 42.97183463481174, .callback = nullptr},
-    .y = {.source = {.id = 783, .reserved = 0, .value = {0}}, .scale = 87.37606375745054, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 42.97183463481174},
+    .y = {.source = {.id = 783}, .scale = 87.37606375745054},
 };
 static ElementHeader* const vertical_trim_wheel_children[] = {&vertical_trim_pointer.head, nullptr};
 
@@ -105,13 +105,13 @@ static IconElement vertical_trim_wheel = {
         .gauge = &vertical_trim_header,
         .children = vertical_trim_wheel_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 783, .reserved = 0, .value = {0}},
-    .callback = elevator_trim_wheel_cb,
-    .image_count = 6,
+    .source = {.id = 783},
     .icon_scale = 1.0,
+    .image_count = 6,
+    .callback = elevator_trim_wheel_cb,
 };
 static ElementHeader* const vertical_trim_root_children[] = {&vertical_trim_wheel.head, nullptr};
 
@@ -125,7 +125,7 @@ static StaticElement vertical_trim_face = {
         .gauge = &vertical_trim_header,
         .children = vertical_trim_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -138,9 +138,9 @@ static const MouseRect vertical_trim_mouse[] = {
     // the wheel
     {.kind = kMouseParent, .box = {14, 14, 25, 230}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // upper half, NOSE DOWN
-    {.kind = kMouseChild, .box = {0, 0, 25, 115}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0, .function = elevator_trim_upper_mf},
+    {.kind = kMouseChild, .box = {0, 0, 25, 115}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_upper_mf},
     // lower half, NOSE UP
-    {.kind = kMouseChild, .box = {0, 115, 25, 115}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0, .function = elevator_trim_lower_mf},
+    {.kind = kMouseChild, .box = {0, 115, 25, 115}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_lower_mf},
     kMouseRowEndParent, // closes the wheel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -152,12 +152,10 @@ GaugeHeader vertical_trim_header = {
     .name = "Vertical_Trim",
     .elements = vertical_trim_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = vertical_trim_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

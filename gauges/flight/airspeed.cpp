@@ -36,7 +36,7 @@ static const NonlinearityRow airspeed_needle_table[] = {
 static const FailureRow airspeed_needle_failures[] = {
     {.key = 6, .action = 1},
     {.key = 3, .action = 2},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 5 ------------------------------------------------
@@ -50,7 +50,7 @@ static StaticElement airspeed_bezel = {
         .gauge = &airspeed_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -66,10 +66,10 @@ static NeedleElement airspeed_needle = {
         .gauge = &airspeed_header,
         .children = airspeed_needle_children,
         .failures = airspeed_needle_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 61, .reserved = 0, .value = {0}},
+    .source = {.id = 61},
     .table = airspeed_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(airspeed_needle_table)),
     .callback = nullptr,
@@ -86,11 +86,11 @@ static MovingElement airspeed_strip = {
         .gauge = &airspeed_header,
         .children = airspeed_strip_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 62, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 90, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
+    .x = {.source = {.id = 62}, .minimum = 0, .maximum = 90},
+    .y = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
 };
 static ElementHeader* const airspeed_ring_children[] = {&airspeed_strip.head, nullptr};
 
@@ -104,12 +104,12 @@ static SpriteElement airspeed_ring = {
         .gauge = &airspeed_header,
         .children = airspeed_ring_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .rotation = {.source = {.id = 62, .reserved = 0, .value = {0}}, .scale = 2.0, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 0},
+    .y = {.source = {.id = kNoVariable}, .scale = 0},
+    .rotation = {.source = {.id = 62}, .scale = 2.0},
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
 };
@@ -125,7 +125,7 @@ static StaticElement airspeed_background = {
         .gauge = &airspeed_header,
         .children = airspeed_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -138,9 +138,9 @@ static const MouseRect airspeed_mouse[] = {
     // the setting knob
     {.kind = kMouseParent, .box = {12, 121, 26, 26}, .cursor = -1, .help_id = 0xAB69, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1015E, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015E, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1015D, .function = nullptr},
+    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015D, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -152,12 +152,10 @@ GaugeHeader airspeed_header = {
     .name = "Airspeed",
     .elements = airspeed_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = airspeed_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

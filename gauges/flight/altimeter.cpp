@@ -60,7 +60,7 @@ static const NonlinearityRow altimeter_knob_table[] = {
 static const FailureRow altimeter_pointer_failures[] = {
     {.key = 3, .action = 1},
     {.key = 7, .action = 1},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 7 ------------------------------------------------------
@@ -74,10 +74,10 @@ static NeedleElement altimeter_knob = {
         .gauge = &altimeter_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x83,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 0,
     },
-    .source = {.id = 75, .reserved = 0, .value = {0}},
+    .source = {.id = 75},
     .table = altimeter_knob_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_knob_table)),
     .callback = nullptr,
@@ -94,7 +94,7 @@ static StaticElement altimeter_bezel = {
         .gauge = &altimeter_header,
         .children = altimeter_bezel_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -110,10 +110,10 @@ static NeedleElement altimeter_hundreds = {
         .gauge = &altimeter_header,
         .children = altimeter_hundreds_children,
         .failures = altimeter_pointer_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .source = {.id = 74},
     .table = altimeter_hundreds_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_hundreds_table)),
     .callback = nullptr,
@@ -130,10 +130,10 @@ static NeedleElement altimeter_thousands = {
         .gauge = &altimeter_header,
         .children = altimeter_thousands_children,
         .failures = altimeter_pointer_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .source = {.id = 74},
     .table = altimeter_thousands_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_thousands_table)),
     .callback = nullptr,
@@ -150,10 +150,10 @@ static NeedleElement altimeter_tens = {
         .gauge = &altimeter_header,
         .children = altimeter_tens_children,
         .failures = altimeter_pointer_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74, .reserved = 0, .value = {0}},
+    .source = {.id = 74},
     .table = altimeter_tens_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_tens_table)),
     .callback = nullptr,
@@ -170,11 +170,12 @@ static MovingElement altimeter_window = {
         .gauge = &altimeter_header,
         .children = altimeter_window_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 0, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 76, .reserved = 0, .value = {0}}, .minimum = 28.1, .maximum = 31.5, .callback = altimeter_window_cb},
+    .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
+    .y = {.source = {.id = 76}, .minimum = 28.1, .maximum = 31.5},
+    .callback_y = altimeter_window_cb,
 };
 static ElementHeader* const altimeter_root_children[] = {&altimeter_window.head, nullptr};
 
@@ -188,7 +189,7 @@ static StaticElement altimeter_background = {
         .gauge = &altimeter_header,
         .children = altimeter_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -201,9 +202,9 @@ static const MouseRect altimeter_mouse[] = {
     // the setting knob
     {.kind = kMouseParent, .box = {8, 123, 27, 27}, .cursor = -1, .help_id = 0xAB3A, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1015C, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015C, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1015B, .function = nullptr},
+    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015B, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -215,12 +216,10 @@ GaugeHeader altimeter_header = {
     .name = "Altimeter",
     .elements = altimeter_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = altimeter_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

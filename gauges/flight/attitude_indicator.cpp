@@ -65,7 +65,7 @@ static const FailureRow attitude_sprite_failures[] = {
     {.key = 8, .action = 0},
     {.key = 2, .action = 0},
     {.key = 4, .action = 0},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 5 --------------------------------------------------------
@@ -79,7 +79,7 @@ static StaticElement attitude_index = {
         .gauge = &attitude_indicator_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -95,14 +95,16 @@ static SpriteElement attitude_bars = {
         .gauge = &attitude_indicator_header,
         .children = attitude_bars_children,
         .failures = attitude_sprite_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = attitude_var_bars_on, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = attitude_var_bars_pitch, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = attitude_bars_pitch_cb},
-    .rotation = {.source = {.id = attitude_var_bars_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = attitude_bars_bank_cb},
+    .x = {.source = {.id = attitude_var_bars_on}, .scale = 0},
+    .y = {.source = {.id = attitude_var_bars_pitch}, .scale = 1.0},
+    .rotation = {.source = {.id = attitude_var_bars_bank}, .scale = -1.0},
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
+    .callback_y = attitude_bars_pitch_cb,
+    .callback_rotation = attitude_bars_bank_cb,
 };
 static ElementHeader* const attitude_ladder_children[] = {&attitude_bars.head, nullptr};
 
@@ -117,14 +119,15 @@ static SpriteElement attitude_ladder = {
         .gauge = &attitude_indicator_header,
         .children = attitude_ladder_children,
         .failures = attitude_sprite_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = attitude_var_pitch, .reserved = 0, .value = {0}}, .scale = 1.5, .callback = attitude_ladder_pitch_cb},
-    .rotation = {.source = {.id = attitude_var_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 0},
+    .y = {.source = {.id = attitude_var_pitch}, .scale = 1.5},
+    .rotation = {.source = {.id = attitude_var_bank}, .scale = -1.0},
     .texture_scale_x = 1.1f,
     .texture_scale_y = 0.92677164f,
+    .callback_y = attitude_ladder_pitch_cb,
 };
 static ElementHeader* const attitude_ball_children[] = {&attitude_ladder.head, nullptr};
 
@@ -138,12 +141,12 @@ static SpriteElement attitude_ball = {
         .gauge = &attitude_indicator_header,
         .children = attitude_ball_children,
         .failures = attitude_sprite_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 0, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .rotation = {.source = {.id = attitude_var_bank, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = nullptr},
+    .x = {.source = {.id = kNoVariable}, .scale = 0},
+    .y = {.source = {.id = kNoVariable}, .scale = 1.0},
+    .rotation = {.source = {.id = attitude_var_bank}, .scale = -1.0},
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
 };
@@ -159,7 +162,7 @@ static StaticElement attitude_background = {
         .gauge = &attitude_indicator_header,
         .children = attitude_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -179,12 +182,10 @@ GaugeHeader attitude_indicator_header = {
     .name = "Attitude Indicator",
     .elements = attitude_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = attitude_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

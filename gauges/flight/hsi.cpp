@@ -109,7 +109,7 @@ enum : std::int32_t {
 static const FailureRow hsi_card_failures[] = {
     {.key = 20, .action = 1},
     {.key = 11, .action = 1},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // Course pointer, triangle and deviation bar.
@@ -118,14 +118,14 @@ static const FailureRow hsi_course_failures[] = {
     {.key = 21, .action = 2},
     {.key = 11, .action = 1},
     {.key = 14, .action = 2},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // Glide-slope pointers.
 static const FailureRow hsi_glideslope_failures[] = {
     {.key = 21, .action = 3},
     {.key = 14, .action = 3},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 12 -------------------------------------------------------
@@ -139,10 +139,10 @@ static NeedleElement hsi_heading_knob = {
         .gauge = &hsi_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x83,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 2,
     },
-    .source = {.id = hsi_var_heading_bug, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_heading_bug},
     .table = nullptr,
     .table_rows = 0,
     .callback = nullptr,
@@ -159,10 +159,10 @@ static NeedleElement hsi_course_knob = {
         .gauge = &hsi_header,
         .children = hsi_course_knob_children,
         .failures = nullptr,
-        .image_flags = 0x83,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_course_knob, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_course_knob},
     .table = nullptr,
     .table_rows = 0,
     .callback = nullptr,
@@ -180,11 +180,12 @@ static SliderElement hsi_glideslope_right = {
         .gauge = &hsi_header,
         .children = hsi_glideslope_right_children,
         .failures = hsi_glideslope_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = hsi_var_glideslope_on, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .y = {.source = {.id = hsi_var_glideslope, .reserved = 0, .value = {0}}, .scale = 34.0, .callback = hsi_glideslope_cb},
+    .x = {.source = {.id = hsi_var_glideslope_on}, .scale = 1.0},
+    .y = {.source = {.id = hsi_var_glideslope}, .scale = 34.0},
+    .callback_y = hsi_glideslope_cb,
 };
 static ElementHeader* const hsi_glideslope_left_children[] = {&hsi_glideslope_right.head, nullptr};
 
@@ -198,11 +199,12 @@ static SliderElement hsi_glideslope_left = {
         .gauge = &hsi_header,
         .children = hsi_glideslope_left_children,
         .failures = hsi_glideslope_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = hsi_var_glideslope_on, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .y = {.source = {.id = hsi_var_glideslope, .reserved = 0, .value = {0}}, .scale = 34.0, .callback = hsi_glideslope_cb},
+    .x = {.source = {.id = hsi_var_glideslope_on}, .scale = 1.0},
+    .y = {.source = {.id = hsi_var_glideslope}, .scale = 34.0},
+    .callback_y = hsi_glideslope_cb,
 };
 static ElementHeader* const hsi_hdg_flag_children[] = {&hsi_glideslope_left.head, nullptr};
 
@@ -216,13 +218,13 @@ static IconElement hsi_hdg_flag = {
         .gauge = &hsi_header,
         .children = hsi_hdg_flag_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_hdg_fault, .reserved = 0, .value = {0}},
-    .callback = hsi_hdg_flag_cb,
-    .image_count = 1,
+    .source = {.id = hsi_var_hdg_fault},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = hsi_hdg_flag_cb,
 };
 static ElementHeader* const hsi_nav_flag_children[] = {&hsi_hdg_flag.head, nullptr};
 
@@ -236,13 +238,13 @@ static IconElement hsi_nav_flag = {
         .gauge = &hsi_header,
         .children = hsi_nav_flag_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_nav_signal, .reserved = 0, .value = {0}},
-    .callback = hsi_nav_flag_cb,
-    .image_count = 1,
+    .source = {.id = hsi_var_nav_signal},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = hsi_nav_flag_cb,
 };
 static ElementHeader* const hsi_deviation_bar_children[] = {&hsi_nav_flag.head, nullptr};
 
@@ -257,14 +259,15 @@ static SpriteElement hsi_deviation_bar = {
         .gauge = &hsi_header,
         .children = hsi_deviation_bar_children,
         .failures = hsi_course_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = hsi_var_deviation, .reserved = 0, .value = {0}}, .scale = -36.0, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .scale = 1.0, .callback = nullptr},
-    .rotation = {.source = {.id = hsi_var_course, .reserved = 0, .value = {0}}, .scale = -1.0, .callback = hsi_deviation_bar_cb},
+    .x = {.source = {.id = hsi_var_deviation}, .scale = -36.0},
+    .y = {.source = {.id = kNoVariable}, .scale = 1.0},
+    .rotation = {.source = {.id = hsi_var_course}, .scale = -1.0},
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
+    .callback_rotation = hsi_deviation_bar_cb,
 };
 static ElementHeader* const hsi_to_from_children[] = {&hsi_deviation_bar.head, nullptr};
 
@@ -278,10 +281,10 @@ static NeedleElement hsi_to_from = {
         .gauge = &hsi_header,
         .children = hsi_to_from_children,
         .failures = hsi_course_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_to_from, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_to_from},
     .table = nullptr,
     .table_rows = 0,
     .callback = hsi_to_from_cb,
@@ -298,10 +301,10 @@ static NeedleElement hsi_pointer = {
         .gauge = &hsi_header,
         .children = hsi_pointer_children,
         .failures = hsi_course_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_course, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_course},
     .table = nullptr,
     .table_rows = 0,
     .callback = hsi_relative_cb,
@@ -318,10 +321,10 @@ static NeedleElement hsi_bug = {
         .gauge = &hsi_header,
         .children = hsi_bug_children,
         .failures = hsi_card_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_heading_bug, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_heading_bug},
     .table = nullptr,
     .table_rows = 0,
     .callback = hsi_relative_cb,
@@ -338,10 +341,10 @@ static NeedleElement hsi_card = {
         .gauge = &hsi_header,
         .children = hsi_card_children,
         .failures = hsi_card_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = hsi_var_heading, .reserved = 0, .value = {0}},
+    .source = {.id = hsi_var_heading},
     .table = nullptr,
     .table_rows = 0,
     .callback = hsi_card_cb,
@@ -358,7 +361,7 @@ static StaticElement hsi_background = {
         .gauge = &hsi_header,
         .children = hsi_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -371,16 +374,16 @@ static const MouseRect hsi_mouse[] = {
     // the heading knob, centred on (165, 145)
     {.kind = kMouseParent, .box = {150, 130, 30, 30}, .cursor = -1, .help_id = 0xAB33, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10158, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10158, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10157, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10157, .function = nullptr},
     kMouseRowEndParent, // closes the heading knob
     // the course knob, centred on (21, 145)
     {.kind = kMouseParent, .box = {6, 130, 30, 30}, .cursor = -1, .help_id = 0xAB38, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x1007E, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007E, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x1007F, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007F, .function = nullptr},
     kMouseRowEndParent, // closes the course knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -392,12 +395,10 @@ GaugeHeader hsi_header = {
     .name = "HSI",
     .elements = hsi_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 90,
     .mouse = hsi_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

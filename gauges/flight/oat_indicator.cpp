@@ -40,7 +40,7 @@ static StaticElement oat_bezel = {
         .gauge = &oat_indicator_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -56,10 +56,10 @@ static NeedleElement oat_needle = {
         .gauge = &oat_indicator_header,
         .children = oat_needle_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 341, .reserved = 0, .value = {0}},
+    .source = {.id = 341},
     .table = oat_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(oat_needle_table)),
     .callback = nullptr,
@@ -76,7 +76,7 @@ static StaticElement oat_background = {
         .gauge = &oat_indicator_header,
         .children = oat_root_children,
         .failures = nullptr,
-        .image_flags = 0x8003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption8000,
         .special_flags = 0,
     },
 };
@@ -96,12 +96,10 @@ GaugeHeader oat_indicator_header = {
     .name = "OAT_Indicator",
     .elements = oat_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = oat_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

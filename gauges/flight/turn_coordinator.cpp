@@ -54,7 +54,7 @@ static const NonlinearityRow turn_aircraft_table[] = {
 static const FailureRow turn_aircraft_failures[] = {
     {.key = 18, .action = 1},
     {.key = 20, .action = 2},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 6 ------------------------------------------------------
@@ -68,7 +68,7 @@ static StaticElement turn_bezel = {
         .gauge = &turn_coordinator_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -84,10 +84,10 @@ static NeedleElement turn_aircraft = {
         .gauge = &turn_coordinator_header,
         .children = turn_aircraft_children,
         .failures = turn_aircraft_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 70, .reserved = 0, .value = {0}},
+    .source = {.id = 70},
     .table = turn_aircraft_table,
     .table_rows = static_cast<std::int32_t>(std::size(turn_aircraft_table)),
     .callback = turn_rate_cb,
@@ -104,13 +104,13 @@ static IconElement turn_flag = {
         .gauge = &turn_coordinator_header,
         .children = turn_flag_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 753, .reserved = 0, .value = {0}},
-    .callback = turn_flag_cb,
-    .image_count = 1,
+    .source = {.id = 753},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = turn_flag_cb,
 };
 static ElementHeader* const turn_lines_children[] = {&turn_flag.head, nullptr};
 
@@ -124,7 +124,7 @@ static StaticElement turn_lines = {
         .gauge = &turn_coordinator_header,
         .children = turn_lines_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -141,11 +141,12 @@ static SliderElement turn_ball = {
         .gauge = &turn_coordinator_header,
         .children = turn_ball_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 69, .reserved = 0, .value = {0}}, .scale = 0.234375, .callback = nullptr},
-    .y = {.source = {.id = 69, .reserved = 0, .value = {0}}, .scale = -0.00018310546875, .callback = turn_ball_lift_cb},
+    .x = {.source = {.id = 69}, .scale = 0.234375},
+    .y = {.source = {.id = 69}, .scale = -0.00018310546875},
+    .callback_y = turn_ball_lift_cb,
 };
 static ElementHeader* const turn_root_children[] = {&turn_ball.head, nullptr};
 
@@ -159,7 +160,7 @@ static StaticElement turn_background = {
         .gauge = &turn_coordinator_header,
         .children = turn_root_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -186,12 +187,10 @@ GaugeHeader turn_coordinator_header = {
     .name = "Turn Coordinator",
     .elements = turn_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = turn_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

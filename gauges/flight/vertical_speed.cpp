@@ -38,7 +38,7 @@ static const NonlinearityRow vertical_speed_needle_table[] = {
 static const FailureRow vertical_speed_needle_failures[] = {
     {.key = 19, .action = 1},
     {.key = 3, .action = 1},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 3 ------------------------------------------------------
@@ -52,7 +52,7 @@ static StaticElement vertical_speed_bezel = {
         .gauge = &vertical_speed_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -68,10 +68,10 @@ static NeedleElement vertical_speed_needle = {
         .gauge = &vertical_speed_header,
         .children = vertical_speed_needle_children,
         .failures = vertical_speed_needle_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 65, .reserved = 0, .value = {0}},
+    .source = {.id = 65},
     .table = vertical_speed_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(vertical_speed_needle_table)),
     .callback = nullptr,
@@ -88,7 +88,7 @@ static StaticElement vertical_speed_background = {
         .gauge = &vertical_speed_header,
         .children = vertical_speed_root_children,
         .failures = nullptr,
-        .image_flags = 0x8003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption8000,
         .special_flags = 0,
     },
 };
@@ -108,12 +108,10 @@ GaugeHeader vertical_speed_header = {
     .name = "Vertical_Speed",
     .elements = vertical_speed_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = vertical_speed_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

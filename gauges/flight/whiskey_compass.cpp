@@ -18,7 +18,7 @@ enum : std::int32_t {
 // Failure system 12 (key -> action).
 static const FailureRow compass_card_failures[] = {
     {.key = 12, .action = 0},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 2 ------------------------------------------------------
@@ -35,11 +35,11 @@ static MovingElement compass_card = {
         .gauge = &whiskey_compass_header,
         .children = nullptr,
         .failures = compass_card_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 83, .reserved = 0, .value = {0}}, .minimum = 360, .maximum = 0, .callback = nullptr},
-    .y = {.source = {.id = 0, .reserved = 0, .value = {0}}, .minimum = 360, .maximum = 360, .callback = nullptr},
+    .x = {.source = {.id = 83}, .minimum = 360, .maximum = 0},
+    .y = {.source = {.id = kNoVariable}, .minimum = 360, .maximum = 360},
 };
 static ElementHeader* const compass_root_children[] = {&compass_card.head, nullptr};
 
@@ -53,7 +53,7 @@ static StaticElement compass_housing = {
         .gauge = &whiskey_compass_header,
         .children = compass_root_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -73,12 +73,10 @@ GaugeHeader whiskey_compass_header = {
     .name = "Whiskey Compass",
     .elements = compass_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 100,
     .mouse = compass_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

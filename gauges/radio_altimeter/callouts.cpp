@@ -68,9 +68,9 @@ double smoothed_vertical_speed = 0;      // feet per minute, climbing positive; 
 
 // Kept between lookups: between two updates the radio altitude's record still
 // holds the previous reading.
-VarRecord radio_altitude_var = {.id = 614, .reserved = 0, .value = {0}};  // metres
-VarRecord dh_index_var = {.id = 615, .reserved = 0, .value = {0}};        // metres
-VarRecord vertical_speed_var = {.id = 65, .reserved = 0, .value = {0}};   // 1/256 m/s
+VarRecord radio_altitude_var = {.id = 614};  // metres
+VarRecord dh_index_var = {.id = 615};        // metres
+VarRecord vertical_speed_var = {.id = 65};   // 1/256 m/s
 
 constexpr std::int32_t callouts_min_variable_755 = 20;
 
@@ -133,7 +133,7 @@ void update_callouts() {
 
     // The readings above follow the aircraft whatever the power and the parameter.
     if (!radio_alt_power || !sound_enabled) return;
-    VarRecord var_755 = {.id = 755, .reserved = 0, .value = {0}};
+    VarRecord var_755 = {.id = 755};
     panel().lookup_var(&var_755);
     if (!(var_755.value.number >= callouts_min_variable_755)) return;
 

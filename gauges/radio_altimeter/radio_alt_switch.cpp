@@ -38,13 +38,13 @@ static IconElement radio_alt_switch_on = {
         .gauge = &radio_alt_switch_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 0, .reserved = 0, .value = {0}},
-    .callback = radio_alt_switch_cb,
-    .image_count = 1,
+    .source = {.id = kNoVariable},
     .icon_scale = 1.0,
+    .image_count = 1,
+    .callback = radio_alt_switch_cb,
 };
 static ElementHeader* const radio_alt_switch_off_children[] = {&radio_alt_switch_on.head, nullptr};
 
@@ -58,7 +58,7 @@ static StaticElement radio_alt_switch_off = {
         .gauge = &radio_alt_switch_header,
         .children = radio_alt_switch_off_children,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -69,7 +69,7 @@ static const MouseRect radio_alt_switch_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the switch
-    {.kind = kMouseChild, .box = {0, 0, 30, 36}, .cursor = 5, .help_id = 0, .flags = 0x20000000, .event = 0, .function = radio_alt_switch_mf},
+    {.kind = kMouseChild, .box = {0, 0, 30, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = radio_alt_switch_mf},
     kMouseRowEndParent,
     kMouseRowEnd,
 };
@@ -80,12 +80,10 @@ GaugeHeader radio_alt_switch_header = {
     .name = "Radio_Alt_Switch",
     .elements = radio_alt_switch_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 30,
     .mouse = radio_alt_switch_mouse,
     .callback = nullptr,
     .parameters = nullptr,
-    .host = {},
 };
 
 } // namespace vandor

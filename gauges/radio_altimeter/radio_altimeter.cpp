@@ -59,11 +59,11 @@ static const NonlinearityRow radio_alt_needle_table[] = {
 // Failure system 21 (key -> action).
 static const FailureRow radio_alt_pointer_failures[] = {
     {.key = 21, .action = 2},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 static const FailureRow radio_alt_lamp_failures[] = {
     {.key = 21, .action = 3},
-    {.key = 0, .action = 0},
+    kFailureEnd,
 };
 
 // --- Elements, drawn 1 to 5 ------------------------------------------------------
@@ -77,7 +77,7 @@ static StaticElement radio_alt_bezel = {
         .gauge = &radio_alt_header,
         .children = nullptr,
         .failures = nullptr,
-        .image_flags = 0x3,
+        .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
 };
@@ -93,13 +93,13 @@ static IconElement radio_alt_lamp = {
         .gauge = &radio_alt_header,
         .children = radio_alt_lamp_children,
         .failures = radio_alt_lamp_failures,
-        .image_flags = 0x7,
+        .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
-    .source = {.id = 616, .reserved = 0, .value = {0}},
-    .callback = radio_alt_lamp_cb,
-    .image_count = 2,
+    .source = {.id = 616},
     .icon_scale = 1.0,
+    .image_count = 2,
+    .callback = radio_alt_lamp_cb,
 };
 static ElementHeader* const radio_alt_dh_index_children[] = {&radio_alt_lamp.head, nullptr};
 
@@ -113,10 +113,10 @@ static NeedleElement radio_alt_dh_index = {
         .gauge = &radio_alt_header,
         .children = radio_alt_dh_index_children,
         .failures = nullptr,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 615, .reserved = 0, .value = {0}},
+    .source = {.id = 615},
     .table = radio_alt_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
     .callback = nullptr,
@@ -133,10 +133,10 @@ static NeedleElement radio_alt_pointer = {
         .gauge = &radio_alt_header,
         .children = radio_alt_pointer_children,
         .failures = radio_alt_pointer_failures,
-        .image_flags = 0x4083,
+        .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 614, .reserved = 0, .value = {0}},
+    .source = {.id = 614},
     .table = radio_alt_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
     .callback = radio_alt_pointer_cb,
@@ -153,7 +153,7 @@ static StaticElement radio_alt_face = {
         .gauge = &radio_alt_header,
         .children = radio_alt_face_children,
         .failures = nullptr,
-        .image_flags = 0x4003,
+        .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
 };
@@ -165,9 +165,9 @@ static const MouseRect radio_alt_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAA14, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10312, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10312, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10311, .function = nullptr},
+    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10311, .function = nullptr},
     kMouseRowEndParent,
     kMouseRowEnd,
 };
@@ -182,12 +182,10 @@ GaugeHeader radio_alt_header = {
     .name = "Radio_Alt",
     .elements = radio_alt_elements,
     VANDOR_SHARED_ROUTINES,
-    .reserved10 = 0,
     .size = 90,
     .mouse = radio_alt_mouse,
     .callback = radio_alt_gauge_cb,
     .parameters = radio_alt_no_parameters,
-    .host = {},
 };
 
 } // namespace vandor

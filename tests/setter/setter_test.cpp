@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "course_setter/setter_records.h"
+#include "module/gauge_records.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {
@@ -19,35 +19,33 @@ constexpr const char* kName = "ORVANTA.Dialcomp2.Setter";
 class Setter : public testsupport::LoadedVandorModule {
 protected:
     GaugeHeader& gauge() { return header(kName); }
-    StaticImage610& face() { return *static_cast<StaticImage610*>(gauge().elements[0]); }
+    StaticElement& face() { return *static_cast<StaticElement*>(gauge().elements[0]); }
 
     // The element tree in draw order: an element before its children.
-    std::vector<Element610*> draw_order() {
-        std::vector<Element610*> out;
-        std::function<void(Element610*)> visit = [&](Element610* e) {
+    std::vector<ElementHeader*> draw_order() {
+        std::vector<ElementHeader*> out;
+        std::function<void(ElementHeader*)> visit = [&](ElementHeader* e) {
             out.push_back(e);
             for (int i = 0; e->children != nullptr && e->children[i] != nullptr; ++i) visit(e->children[i]);
         };
         visit(&face().head);
         return out;
     }
-    Needle610& needle(int draw_index) { return *reinterpret_cast<Needle610*>(draw_order().at(draw_index)); }
+    NeedleElement& needle(int draw_index) { return *reinterpret_cast<NeedleElement*>(draw_order().at(draw_index)); }
 };
 
 // --- Records ---------------------------------------------------------------------
 
 TEST_F(Setter, LinkageImportTableAndGaugeTable) {
-    const Linkage& l = *module_.linkage();
+    const LinkageHead& l = *module_.linkage();
     EXPECT_EQ(l.module_id, 0x13);
     EXPECT_NE(l.init, nullptr);
     EXPECT_NE(l.deinit, nullptr);
     EXPECT_EQ(l.flags, 0u);
     EXPECT_EQ(l.priority, 0u);
     EXPECT_EQ(l.version, 0u);
-    EXPECT_EQ(l.reserved[0], 0u);
-    EXPECT_EQ(l.reserved[1], 0u);
-    ASSERT_NE(l.gauges[0], nullptr);
-    EXPECT_EQ(l.gauges[1], nullptr);  // one header, then the end
+    ASSERT_NE(module_.gauge_table()[0], nullptr);
+    EXPECT_EQ(module_.gauge_table()[1], nullptr);  // one header inline, then the end
     const ImportTable& t = *module_.imports();
     EXPECT_EQ(t.panel_services.id, 0x0F);
     EXPECT_EQ(t.end.id, 0);
@@ -67,12 +65,13 @@ TEST_F(Setter, HeaderIsVersion610WithItsOwnRoutinesAndNoMouseList) {
                                 (const void*)h.update, (const void*)h.generate, (const void*)h.draw,
                                 (const void*)h.kill})
         EXPECT_NE(routine, nullptr);
-    EXPECT_EQ(h.reserved10, 0u);
+    EXPECT_EQ(h.zero40, 0);
     EXPECT_EQ(h.size, 59);
     EXPECT_EQ(h.mouse, nullptr);
     EXPECT_EQ(h.callback, nullptr);
     EXPECT_EQ(h.parameters, nullptr);
-    for (HostWord w : h.host) EXPECT_EQ(w, 0u);
+    EXPECT_EQ(h.host_user, 0u);
+    for (HostWord w : h.host96) EXPECT_EQ(w, 0u);
 }
 
 struct ElementCase {
@@ -96,7 +95,7 @@ const ElementCase kElements[] = {
     {"crank", kNeedle, 6000, {131, 136}, {21, 23}, {124, 79}, 0x1, 2, 0, [](double v) { return v * -36.0; }},
 };
 
-int count_children(const Element610& e) {
+int count_children(const ElementHeader& e) {
     int n = 0;
     while (e.children != nullptr && e.children[n] != nullptr) ++n;
     return n;
@@ -104,47 +103,50 @@ int count_children(const Element610& e) {
 
 // Every word of every element as the module is loaded (host words still 0).
 TEST_F(Setter, ElementsInDrawOrderWordByWord) {
-    const std::vector<Element610*> order = draw_order();
+    const std::vector<ElementHeader*> order = draw_order();
     ASSERT_EQ(order.size(), std::size(kElements));
     for (std::size_t i = 0; i < order.size(); ++i) {
         const ElementCase& c = kElements[i];
-        const Element610& e = *order[i];
+        const ElementHeader& e = *order[i];
         SCOPED_TRACE(c.name);
         EXPECT_EQ(e.kind, c.kind);
         EXPECT_EQ(e.bitmap, c.bitmap);
         EXPECT_EQ(e.position.x, c.position.x);
         EXPECT_EQ(e.position.y, c.position.y);
-        EXPECT_EQ(e.reserved4[0], 0);
-        EXPECT_EQ(e.reserved4[1], 0);
+        EXPECT_EQ(e.host_previous_position.x, 0);
+        EXPECT_EQ(e.host_previous_position.y, 0);
         EXPECT_EQ(e.pivot.x, c.pivot.x);
         EXPECT_EQ(e.pivot.y, c.pivot.y);
         EXPECT_EQ(e.gauge, &gauge());
-        EXPECT_EQ(e.reserved9, 0);
+        EXPECT_EQ(e.host_previous, 0u);
         EXPECT_EQ(count_children(e), c.children);
         if (c.children == 0) {
             EXPECT_EQ(e.children, nullptr);
         }
         EXPECT_EQ(e.image_flags, c.image_flags);
         EXPECT_EQ(e.special_flags, c.special_flags);
-        EXPECT_EQ(e.reserved14, 0);
+        EXPECT_EQ(e.zero56, 0);
         if (c.kind == kStaticImage) {
-            const auto& s = reinterpret_cast<const StaticImage610&>(e);
+            const auto& s = reinterpret_cast<const StaticElement&>(e);
             EXPECT_EQ(e.failures, nullptr);
             EXPECT_EQ(s.host_list, nullptr);
-            for (std::int32_t w : s.host16) EXPECT_EQ(w, 0);
+            for (HostWord w : s.host64) EXPECT_EQ(w, 0u);
             continue;
         }
-        const auto& n = reinterpret_cast<const Needle610&>(e);
+        const auto& n = reinterpret_cast<const NeedleElement&>(e);
         ASSERT_NE(e.failures, nullptr);
         EXPECT_EQ(e.failures[0].key, 0);  // the list is empty: its first row ends it
         EXPECT_EQ(e.failures[0].action, 0);
         EXPECT_EQ(n.source.id, 107);
-        EXPECT_EQ(n.source.value, 0.0);
-        EXPECT_NE(n.callback, nullptr);
-        for (std::int32_t w : n.reserved23) EXPECT_EQ(w, 0);
+        EXPECT_EQ(n.source.value.number, 0.0);
+        EXPECT_NE(n.variable_callback, nullptr);
+        EXPECT_EQ(n.callback, nullptr);  // the version-700 word stays 0
+        for (std::int32_t w : n.zero92) EXPECT_EQ(w, 0);
         EXPECT_EQ(n.tip.x, c.tip.x);
         EXPECT_EQ(n.tip.y, c.tip.y);
-        for (std::int32_t w : n.host28) EXPECT_EQ(w, 0);
+        EXPECT_EQ(n.table, nullptr);
+        EXPECT_EQ(n.table_rows, 0);
+        for (HostWord w : n.host124) EXPECT_EQ(w, 0u);
     }
     // The two needles share their failure list, the two faces their bitmap.
     EXPECT_EQ(order[1]->failures, order[4]->failures);
@@ -179,14 +181,14 @@ class SetterCallback : public Setter, public testing::WithParamInterface<Callbac
 TEST_P(SetterCallback, CardAndCrankFromTheSourceRecord) {
     const CallbackCase& c = GetParam();
     const struct {
-        Needle610& needle;
+        NeedleElement& needle;
         double expected;
     } needles[] = {{needle(1), c.card}, {needle(4), c.crank}};
     for (const auto& [n, expected] : needles) {
-        VarRecord610 record = {.id = 107, .host1 = {-1, -2}, .value = c.value, .host5 = {-3, -4}};
-        VarRecord610 before;
+        VarRecord record = {.id = 107, .host4 = -1, .host8 = -2, .value = {c.value}, .host_previous = -3};
+        VarRecord before;
         std::memcpy(&before, &record, sizeof record);
-        EXPECT_EQ(n.callback(&record), expected) << n.head.bitmap;
+        EXPECT_EQ(n.variable_callback(&record), expected) << n.head.bitmap;
         EXPECT_EQ(std::memcmp(&before, &record, sizeof record), 0) << n.head.bitmap;
     }
 }
@@ -202,7 +204,7 @@ class RecordingServices final : public panelhost::ListServices {
 public:
     static HostWord answer(int slot) { return 0x6100 + static_cast<HostWord>(slot); }
     HostWord element_list(int slot, void* root, HostWord) override {
-        if (slot == kSlotElementListInstall) static_cast<StaticImage610*>(root)->host_list = block;
+        if (slot == kSlotElementListInstall) static_cast<StaticElement*>(root)->host_list = block;
         return answer(slot);
     }
     HostWord mouse_list(int slot, const void*, GaugeHeader*, void*) override { return answer(slot); }
@@ -332,14 +334,13 @@ TEST_F(Setter, ShowRegistersHideUnregistersShowAgainRegistersOnce) {
 
 // --- The bench's driver against gauges that break the contract --------------------------
 
-StaticImage610 broken_face = {
-    .head = {.kind = kStaticImage, .bitmap = 1, .position = {0, 0}, .reserved4 = {0, 0}, .pivot = {0, 0},
-             .gauge = nullptr, .reserved9 = 0, .children = nullptr, .failures = nullptr, .image_flags = 0,
-             .special_flags = 0, .reserved14 = 0},
+StaticElement broken_face = {
+    .head = {.kind = kStaticImage, .bitmap = 1, .position = {0, 0}, .pivot = {0, 0},
+             .gauge = nullptr, .children = nullptr, .failures = nullptr, .image_flags = 0,
+             .special_flags = 0},
     .host_list = nullptr,
-    .host16 = {0, 0, 0, 0},
 };
-StaticImage610 other_element = broken_face;
+StaticElement other_element = broken_face;
 void* broken_elements[] = {&broken_face, nullptr};
 const MouseRect broken_mouse[] = {
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
@@ -425,8 +426,8 @@ TEST_P(SetterDriverFault, IsReportedAndLeavesNoRectanglesBehind) {
         .version = kVersion610, .name = c.name, .elements = broken_elements, .query = good_query,
         .install = c.install ? c.install : good_install, .initialize = good_initialize,
         .update = c.update ? c.update : good_update, .generate = good_generate, .draw = good_draw,
-        .kill = c.kill ? c.kill : good_kill, .reserved10 = 0, .size = 10, .mouse = nullptr, .callback = nullptr,
-        .parameters = nullptr, .host = {},
+        .kill = c.kill ? c.kill : good_kill, .size = 10, .mouse = nullptr, .callback = nullptr,
+        .parameters = nullptr,
     };
     panelhost::Instance& instance = host().show(&broken_header, nullptr);
     host().update_all();

@@ -67,13 +67,15 @@ def check_records(pe, name, exports):
     where = {s.name.decode(): base + s.address for s in exports.symbols if s.name}
     if set(where) != {"Linkage", "ImportTable"}:
         return problems  # reported above
-    module_id, init, deinit, flags, priority, version, table, r0, r1 = words_at(pe, where["Linkage"], 9)
+    # The host's linkage: six words, then the gauge headers' addresses inline.
+    module_id, init, deinit, flags, priority, version = words_at(pe, where["Linkage"], 6)
+    table = where["Linkage"] + 24
     if module_id != 0x13:
         problems.append(f"Linkage module id 0x{module_id:x}, not 0x13")
     for label, va in (("init", init), ("deinit", deinit)):
         if not in_code(pe, va):
             problems.append(f"Linkage {label} routine does not point into code")
-    if any((flags, priority, version, r0, r1)):
+    if any((flags, priority, version)):
         problems.append("Linkage words other than id, routines and gauge table are not 0")
     if words_at(pe, where["ImportTable"], 4) != [0x0F, 0, 0, 0]:
         problems.append("ImportTable is not (0x0F, null), (0, null)")
@@ -81,7 +83,7 @@ def check_records(pe, name, exports):
     for va in words_at(pe, table, MAX_GAUGES + 1):
         if va == 0:
             break
-        headers.append(words_at(pe, va, 22))
+        headers.append(words_at(pe, va, 63))  # 252 bytes
     else:
         problems.append(f"gauge table has no null entry within {MAX_GAUGES} entries")
     for h in headers:
@@ -98,7 +100,7 @@ def check_records(pe, name, exports):
             # Version 610: no mouse list, gauge callback or parameter text in
             # the header; every word past the default size word is 0.
             if h[0] == 610 and any(h[10:11] + h[12:]):
-                problems.append(f"gauge {string_at(pe, h[1])!r}: words 10 and 12 to 21 are not all 0")
+                problems.append(f"gauge {string_at(pe, h[1])!r}: words 10 and 12 to 62 are not all 0")
             if h[0] == 610 and words_at(pe, h[2], 2)[1] != 0:
                 problems.append(f"gauge {string_at(pe, h[1])!r}: element list holds more than the face")
     return problems

@@ -7,7 +7,7 @@ namespace {
 using testsupport::LoadedVandorModule;
 
 TEST_F(LoadedVandorModule, LinkageAndImportRecords) {
-    const gauge::Linkage& l = *module_.linkage();
+    const gauge::LinkageHead& l = *module_.linkage();
     EXPECT_EQ(l.module_id, 0x13);
     EXPECT_NE(l.init, nullptr);
     EXPECT_EQ(l.init, l.deinit);  // one routine serves both
