@@ -119,6 +119,10 @@ public:
 
     void set_list_services(ListServices* services) { list_services_ = services; }
     ListServices* list_services() const { return list_services_; }
+    // The panel service calls, kept only while logging is on (off by default:
+    // a long run makes millions of them, and only tests read them).
+    void log_service_calls(bool on) { log_service_calls_ = on; }
+    bool logs_service_calls() const { return log_service_calls_; }
     std::vector<ServiceCall>& service_calls() { return service_calls_; }
 
     // The host whose services the module reaches now.
@@ -139,6 +143,7 @@ private:
     std::vector<GaugeFault> faults_;
     std::vector<std::string> warnings_;
     ListServices* list_services_ = nullptr;
+    bool log_service_calls_ = false;
     std::vector<ServiceCall> service_calls_;
     void* services_table_[gauge::kServiceSlotCount] = {};
     std::vector<std::pair<const gauge::MouseRect*, gauge::GaugeHeader*>> registered_mouse_;

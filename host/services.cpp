@@ -23,7 +23,12 @@ namespace {
 using gauge::HostWord;
 
 void log_call(int slot, const void* first, HostWord second, HostWord third) {
-    Host::current()->service_calls().push_back({slot, first, second, third});
+    Host* host = Host::current();
+    if (!host->logs_service_calls()) return;
+    try {
+        host->service_calls().push_back({slot, first, second, third});
+    } catch (...) {
+    }
 }
 
 template <int Slot>

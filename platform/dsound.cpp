@@ -214,14 +214,37 @@ struct Device final : IDirectSound {
 };
 
 // Every object made stays listed, released or not: the counts come from here,
-// and a module's stale slot still points at memory of ours.
+// and a module's stale slot still points at memory of ours. A released object
+// gives its bytes back at once and its place to the next object of its kind
+// (as DirectSound's memory is reused), so that a long run holds no more than
+// the objects alive at any one time.
 std::vector<std::unique_ptr<Device>> g_devices;
 std::vector<std::unique_ptr<Buffer>> g_buffers;
+long g_devices_made = 0;
+
+// A released object's place, or a new one at the end of the list.
+template <class Object>
+Object& fresh_object(std::vector<std::unique_ptr<Object>>& list) {
+    for (const auto& o : list) {
+        if (!o->alive()) {
+            *o = Object();
+            return *o;
+        }
+    }
+    return *list.emplace_back(std::make_unique<Object>());
+}
+
+void drop(Buffer& b) {
+    b.references = 0;
+    std::vector<unsigned char>().swap(b.bytes);
+}
 
 ULONG STDMETHODCALLTYPE Buffer::Release() {
     if (!alive()) misuse("IDirectSoundBuffer::Release");
-    if (--references == 0) log("release");
-    return references;
+    if (references > 1) return --references;
+    log("release");
+    drop(*this);
+    return 0;
 }
 
 ULONG STDMETHODCALLTYPE Device::Release() {
@@ -230,7 +253,7 @@ ULONG STDMETHODCALLTYPE Device::Release() {
     log("release");
     // Its buffers go with it, as DirectSound frees a device's buffers.
     for (const auto& b : g_buffers)
-        if (b->device == this) b->references = 0;
+        if (b->device == this && b->alive()) drop(*b);
     return 0;
 }
 
@@ -251,8 +274,9 @@ HRESULT STDMETHODCALLTYPE Device::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTS
         !valid_format(d->lpwfxFormat) || d->dwBufferBytes < kMinBytes || d->dwBufferBytes > kMaxBytes ||
         d->dwBufferBytes % d->lpwfxFormat->nBlockAlign != 0)
         return DSERR_INVALIDPARAM;
+    Buffer* b = nullptr;
     try {
-        auto b = std::make_unique<Buffer>();
+        b = &fresh_object(g_buffers);
         b->device = this;
         b->sound = last_wave_resource();
         b->flags = d->dwFlags;
@@ -265,9 +289,9 @@ HRESULT STDMETHODCALLTYPE Device::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTS
                         {.key = "bits", .number = b->format.wBitsPerSample, .text = ""},
                         {.key = "channels", .number = b->format.nChannels, .text = ""},
                         {.key = "flags", .number = static_cast<long>(d->dwFlags), .text = ""}});
-        *out = b.get();
-        g_buffers.push_back(std::move(b));
+        *out = b;
     } catch (...) {
+        if (b != nullptr) drop(*b);
         *out = nullptr;
         return DSERR_GENERIC;
     }
@@ -289,11 +313,10 @@ extern "C" HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* object, LPUN
     if (object == nullptr || outer != nullptr) return DSERR_INVALIDPARAM;
     if (device != nullptr) return DSERR_NODRIVER;  // only the default device
     try {
-        auto d = std::make_unique<standin::Device>();
-        d->id = static_cast<long>(standin::g_devices.size()) + 1;
-        d->log("create");
-        *object = d.get();
-        standin::g_devices.push_back(std::move(d));
+        standin::Device& d = standin::fresh_object(standin::g_devices);
+        d.id = ++standin::g_devices_made;
+        d.log("create");
+        *object = &d;
     } catch (...) {
         return DSERR_GENERIC;
     }

@@ -45,6 +45,9 @@ struct GlobalBlocks {
 };
 GlobalBlocks g_global_blocks;
 
+// The names of the platform calls, kept only while a test asks for them: a
+// long run makes millions of calls and nothing else reads them.
+bool g_log_calls = false;
 std::vector<std::string> g_calls;
 int g_last_wave_resource = 0;
 
@@ -59,11 +62,15 @@ std::vector<std::string> take_calls() { return std::exchange(g_calls, {}); }
 void set_host_executable(const std::string& path) { g_host_executable = path; }
 void set_host_window(const std::string& class_name) { g_window_class = class_name; }
 void fail_call(long n) { g_fail_countdown = n; }
+void log_calls(bool on) {
+    g_log_calls = on;
+    if (!on) std::vector<std::string>().swap(g_calls);
+}
 
 // Called from module code: nothing may throw out of it.
 bool call_fails(const char* name) {
     try {
-        g_calls.emplace_back(name);
+        if (g_log_calls) g_calls.emplace_back(name);
     } catch (...) {
     }
     if (g_fail_countdown <= 0 || --g_fail_countdown != 0) return false;

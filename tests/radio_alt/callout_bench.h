@@ -44,6 +44,7 @@ public:
         EXPECT_TRUE(loaded_) << error;
         if (loaded_) host_ = std::make_unique<panelhost::Host>(module_);
         standin::take_sound_ops();
+        standin::log_calls(true);
         standin::take_calls();
     }
 

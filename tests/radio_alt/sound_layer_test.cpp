@@ -23,6 +23,7 @@ protected:
         standin::set_host_window("FS98MAIN");
         ASSERT_EQ(create_sound_device(find_host_window(), &device_), 1);
         standin::take_sound_ops();
+        standin::log_calls(true);
         standin::take_calls();
     }
     void TearDown() override { standin::fail_call(0); }

@@ -15,6 +15,7 @@ protected:
         std::string error;
         ASSERT_TRUE(module_.open(VANDOR_MODULE_PATH, error)) << error;
         host_ = std::make_unique<panelhost::Host>(module_);
+        host_->log_service_calls(true);
     }
     void TearDown() override { host_.reset(); }
 

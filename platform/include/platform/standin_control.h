@@ -16,7 +16,11 @@ void set_host_window(const std::string& class_name);
 void fail_call(long n);
 // Counts one platform call; true when this call is to fail.
 bool call_fails(const char* name);
-// The names of the platform calls counted since the last take, in order.
+// Keeps the names of the platform calls from now on (off: keeps none, the
+// default, so that a long run does not grow).
+void log_calls(bool on);
+// The names of the platform calls counted since the last take, in order,
+// while log_calls is on.
 std::vector<std::string> take_calls();
 
 // Simulated time, in seconds: sound buffers play for their length in it.

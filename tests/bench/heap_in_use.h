@@ -1,0 +1,33 @@
+// The bytes of heap the process has in use now: the sanitizer's allocator
+// count under AddressSanitizer, the C library's otherwise.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANDOR_HEAP_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VANDOR_HEAP_ASAN 1
+#endif
+
+#if VANDOR_HEAP_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace testsupport {
+
+inline std::size_t heap_in_use() {
+#if VANDOR_HEAP_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // small blocks and the ones mapped on their own
+#endif
+}
+
+} // namespace testsupport
