@@ -6,6 +6,7 @@
 // names (a dlopen handle) and finds an entry by type name and number, as the
 // Windows loader finds "WAVE" and RT_BITMAP resources.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -82,8 +83,23 @@ bool call_fails(const char* name) {
 
 namespace {
 
+// A module handle is the dynamic loader's handle of an object it has loaded
+// (its link map entry). Any other word is no module: the call fails, as on
+// Windows, and the word is compared, never followed.
+bool is_loaded_object(const void* handle) {
+    void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    link_map* map = nullptr;
+    const bool listed = self != nullptr && dlinfo(self, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr;
+    if (self != nullptr) dlclose(self);
+    if (!listed) return false;
+    while (map->l_prev != nullptr) map = map->l_prev;
+    for (; map != nullptr; map = map->l_next)
+        if (map == handle) return true;
+    return false;
+}
+
 const NativeResource* resources_of(HMODULE module) {
-    if (module == nullptr) return nullptr;
+    if (module == nullptr || !is_loaded_object(module)) return nullptr;
     return static_cast<const NativeResource*>(dlsym(reinterpret_cast<void*>(module), "NativeResources"));
 }
 
