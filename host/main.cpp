@@ -4,6 +4,7 @@
 //
 // Loads MODULE as the simulator does, serves the panel services, and runs the
 // script (standard input without SCRIPT). See README.md for the commands.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--real-time") {
             options.sound.real_time = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            std::cerr << "panelhost: unknown option " << arg << "\n" << kUsage;
+            std::cerr << "panelhost: unknown option " << panelhost::token_text(arg) << "\n" << kUsage;
             return 2;
         } else {
             positional.push_back(arg);
@@ -139,6 +140,13 @@ int main(int argc, char** argv) {
     }
 
     if (options.script.empty() || options.script == "-") return runner.run(std::cin, "<stdin>", std::cerr);
+    // A folder opens as a stream on some systems and reads as nothing: refused
+    // the same way everywhere.
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.script, ec)) {
+        std::cerr << "panelhost: cannot read script " << options.script << ": it is a folder\n";
+        return 2;
+    }
     std::ifstream in(options.script);
     if (!in) {
         std::cerr << "panelhost: cannot read script " << options.script << "\n";

@@ -14,18 +14,26 @@ namespace {
 
 std::int32_t int32_arg(const std::string& text, const std::string& what) {
     const std::int64_t v = parse_integer(text, what);
-    if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(what + " " + text + " does not fit in 32 bits");
+    if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(what + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::int32_t>(v);
 }
 
 std::uint32_t word_arg(const std::string& text, const std::string& what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX))
-        throw ScriptError(what + " " + text + " does not fit in 32 bits");
+        throw ScriptError(what + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::uint32_t>(v);
 }
 
 } // namespace
+
+std::string token_text(const std::string& token) {
+    constexpr std::size_t kShown = 64;
+    if (token.size() <= kShown + 16) return token;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
+}
 
 void expect(const ScriptRunner::Args& args, std::size_t min, std::size_t max, const char* usage) {
     // args[0] is the command itself.
@@ -67,7 +75,7 @@ std::int64_t parse_integer(const std::string& text, const std::string& what) {
         base = 16;
         i += 2;
     }
-    if (i >= text.size()) throw ScriptError(what + " is not a number: \"" + text + "\"");
+    if (i >= text.size()) throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
     std::int64_t v = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -75,8 +83,8 @@ std::int64_t parse_integer(const std::string& text, const std::string& what) {
         if (c >= '0' && c <= '9') d = c - '0';
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else throw ScriptError(what + " is not a number: \"" + text + "\"");
-        if (v > (INT64_MAX - d) / base) throw ScriptError(what + " is too large: \"" + text + "\"");
+        else throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
+        if (v > (INT64_MAX - d) / base) throw ScriptError(what + " is too large: \"" + token_text(text) + "\"");
         v = v * base + d;
     }
     return negative ? -v : v;
@@ -87,8 +95,8 @@ double parse_double(const std::string& text, const std::string& what) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) throw ScriptError(what + " is not a number: \"" + text + "\"");
-    if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(what + " is out of range: \"" + text + "\"");
+    if (end != text.c_str() + text.size()) throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
+    if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(what + " is out of range: \"" + token_text(text) + "\"");
     return v;
 }
 
@@ -102,7 +110,7 @@ void ScriptRunner::print(const Json& line) { out_ << line.dump() << '\n'; }
 Instance& ScriptRunner::instance_arg(const std::string& text) {
     const std::int32_t id = int32_arg(text, "instance id");
     Instance* inst = host_.instance(id);
-    if (inst == nullptr) throw ScriptError("no gauge instance " + text + " is shown");
+    if (inst == nullptr) throw ScriptError("no gauge instance " + std::to_string(id) + " is shown");
     return *inst;
 }
 
@@ -115,7 +123,7 @@ void ScriptRunner::add_builtin_commands() {
     add_command("show", [this](const Args& a) {
         expect(a, 1, 2, "show NAME [PARAMETERS]");
         gauge::GaugeHeader* header = host_.find_gauge(a[1]);
-        if (header == nullptr) throw ScriptError("the module has no gauge named \"" + a[1] + "\"");
+        if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
         Instance& inst = host_.show(header, a.size() > 2 ? &a[2] : nullptr);
         print(Json{{"shown", inst.id}, {"gauge", inst.name}});
     });
@@ -166,7 +174,7 @@ void ScriptRunner::add_builtin_commands() {
     add_command("state", [this](const Args& a) {
         expect(a, 1, 1, "state ID");
         Instance& inst = instance_arg(a[1]);
-        if (!inst.updated) throw ScriptError("gauge instance " + a[1] + " has not been updated yet");
+        if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
         Json elements = Json::array();
         for (std::size_t i = 0; i < inst.state.size(); ++i)
             elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
@@ -185,12 +193,12 @@ void ScriptRunner::add_builtin_commands() {
     add_command("render", [this](const Args& a) {
         expect(a, 2, 3, "render ID FILE.png [ZOOM]");
         Instance& inst = instance_arg(a[1]);
-        if (!inst.updated) throw ScriptError("gauge instance " + a[1] + " has not been updated yet");
+        if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
 #if PANELHOST_RENDER
         const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
         if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
         const RenderResult r = render_png(inst, bitmaps_, a[2], static_cast<int>(zoom));
-        if (!r.ok) throw ScriptError("cannot render instance " + a[1] + ": " + r.error);
+        if (!r.ok) throw ScriptError("cannot render instance " + std::to_string(inst.id) + ": " + r.error);
         for (int id : r.missing_bitmaps) host_.warn("drawn without bitmap " + std::to_string(id));
         print(Json{{"rendered", inst.id}, {"width", r.width}, {"height", r.height}});
 #else
@@ -218,7 +226,7 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
             const Args args = tokenize(line);
             if (args.empty()) continue;
             auto it = commands_.find(args[0]);
-            if (it == commands_.end()) throw ScriptError("unknown command \"" + args[0] + "\"");
+            if (it == commands_.end()) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
             it->second(args);
             out_.flush();
             for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';

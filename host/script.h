@@ -23,6 +23,9 @@ struct ScriptError : std::runtime_error {
 // min to max arguments.
 void expect(const std::vector<std::string>& args, std::size_t min, std::size_t max, const char* usage);
 
+// A token as an error message shows it: a long one is cut, with its length.
+std::string token_text(const std::string& token);
+
 // Splits a line into tokens; throws ScriptError for an unclosed quote.
 std::vector<std::string> tokenize(const std::string& line);
 

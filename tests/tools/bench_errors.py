@@ -26,6 +26,17 @@ CASES = [
     ("negative_update", "update -1\n", ":1: update count must be 0 to 10000000"),
 ]
 
+# A malformed token of a megabyte is cut in its message, which names its length.
+BIG = "9" * (1 << 20) + "x"
+LONG_TOKEN_CASES = [
+    ("long_command", BIG + "\n", ":1: unknown command \"999"),
+    ("long_value", "set 61 " + BIG + "\n", ":1: value is not a number: \"999"),
+    ("long_variable", "seti " + "1" * (1 << 20) + " 0\n", ":1: variable is too large: \"111"),
+    ("long_gauge", "show " + BIG + "\n", ":1: the module has no gauge named \"999"),
+    ("long_instance", "state " + "0" * (1 << 20) + "7\n", ":1: no gauge instance 7 is shown"),
+]
+LONGEST_MESSAGE = 300
+
 
 def run(args, stdin_text=None):
     return subprocess.run(args, input=(stdin_text or "").encode(), capture_output=True, timeout=60)
@@ -45,6 +56,15 @@ def main():
         else:
             print(f"ok   {name}")
 
+    for name, script, fragment in LONG_TOKEN_CASES:
+        p = run([host, module, "-"], script)
+        err = p.stderr.decode()
+        if p.returncode <= 0 or fragment not in err or len(err) > LONGEST_MESSAGE:
+            failures.append(f"{name}: exit {p.returncode}, stderr {err[:400]!r}... ({len(err)} bytes), "
+                            f"wanted {fragment!r} in at most {LONGEST_MESSAGE} bytes")
+        else:
+            print(f"ok   {name}")
+
     with tempfile.TemporaryDirectory() as tmp:
         text = os.path.join(tmp, "notes.so")
         with open(text, "w") as f:
@@ -57,6 +77,8 @@ def main():
             ("missing_module", [host, os.path.join(tmp, "none.so")], "cannot load"),
             ("missing_script", [host, module, os.path.join(tmp, "none.script")], "cannot read script"),
             ("unknown_option", [host, "--fast", module], "unknown option --fast"),
+            ("script_is_folder", [host, module, tmp], "cannot read script " + tmp + ": it is a folder"),
+            ("long_option", [host, "--" + "9" * 100000, module], "unknown option --999"),  # an argument holds 128 KiB at most
         ]:
             p = run(args)
             err = p.stderr.decode()
@@ -66,7 +88,8 @@ def main():
                 print(f"ok   {name}")
     for f in failures:
         print("FAIL " + f)
-    print(f"bench errors: {len(CASES) + 5 - len(failures)} passed, {len(failures)} failed")
+    total = len(CASES) + len(LONG_TOKEN_CASES) + 7
+    print(f"bench errors: {total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
