@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include "host/json_text.h"
+
 #if PANELHOST_RENDER
 #include "host/render.h"
 #endif
@@ -125,7 +127,7 @@ void ScriptRunner::add_builtin_commands() {
         gauge::GaugeHeader* header = host_.find_gauge(a[1]);
         if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
         Instance& inst = host_.show(header, a.size() > 2 ? &a[2] : nullptr);
-        print(Json{{"shown", inst.id}, {"gauge", inst.name}});
+        print(Json{{"shown", inst.id}, {"gauge", json_text(inst.name)}});
     });
     add_command("hide", [this](const Args& a) {
         expect(a, 1, 1, "hide ID");
@@ -178,7 +180,7 @@ void ScriptRunner::add_builtin_commands() {
         Json elements = Json::array();
         for (std::size_t i = 0; i < inst.state.size(); ++i)
             elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
-        print(Json{{"state", inst.id}, {"gauge", inst.name}, {"elements", elements}});
+        print(Json{{"state", inst.id}, {"gauge", json_text(inst.name)}, {"elements", elements}});
     });
     add_command("events", [this](const Args& a) {
         expect(a, 0, 0, "events");
@@ -209,7 +211,7 @@ void ScriptRunner::add_builtin_commands() {
         expect(a, 0, 0, "gauges");
         Json list = Json::array();
         for (const gauge::GaugeHeader* g : host_.gauges())
-            list.push_back(Json{{"name", g->name ? g->name : ""},
+            list.push_back(Json{{"name", json_text(g->name ? g->name : "")},
                                 {"version", g->version},
                                 {"size", g->size},
                                 {"callback", g->callback != nullptr}});

@@ -1,5 +1,7 @@
 #include "host/state.h"
 
+#include "host/json_text.h"
+
 namespace panelhost {
 namespace {
 
@@ -35,7 +37,7 @@ Json element_json(const ElementState& e, int index) {
         j["rotation"] = num(e.rotation);
         break;
     case gauge::kString:
-        j["text"] = e.text;
+        j["text"] = json_text(e.text);  // the bytes as the gauge wrote them, escaped
         j["value"] = num(e.value);
         break;
     case gauge::kSlider:

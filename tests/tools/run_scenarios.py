@@ -34,7 +34,8 @@ MODULES = {
 
 def read_headers(path):
     headers = {"module": "vandor", "args": [], "native-only": False, "exit": 0}
-    with open(path, encoding="utf-8") as f:
+    # Scripts may hold bytes that are not UTF-8 (texts a gauge must print as they are).
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
             if not line.startswith("#!"):
                 break
