@@ -19,11 +19,18 @@
 #include "host/loader.h"
 #include "host/script.h"
 #include "host/sound_bench.h"
+#if PANELHOST_RENDER
+#include "host/panel_command.h"
+#endif
 
 namespace {
 
 const char kUsage[] =
     "usage: panelhost [options] MODULE [SCRIPT]\n"
+#if PANELHOST_RENDER
+    "       panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n"
+    "       panelhost lint PANEL.CFG [--gauges DIR]...\n"
+#endif
     "\n"
     "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
     "serves the panel services and runs SCRIPT (standard input without it).\n"
@@ -75,6 +82,11 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     // The same bytes on every platform: no CR before the newlines.
     _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#if PANELHOST_RENDER
+    // Subcommands of the native bench, each in its own file.
+    if (argc > 1 && std::string(argv[1]) == "panel") return panelhost::panel_main(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "lint") return panelhost::lint_main(argc - 1, argv + 1);
 #endif
     Options options;
     std::vector<std::string> positional;

@@ -165,14 +165,14 @@ const Bitmap* background_of(const Instance& instance, BitmapCache& bitmaps, Rend
 
 } // namespace
 
-RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr) {
+RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr, bool opaque_root) {
     RenderResult result;
     const Bitmap* background = background_of(instance, bitmaps, result);
     if (background == nullptr) return result;
     result.width = background->width;
     result.height = background->height;
     Renderer renderer(bitmaps, result);
-    for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr, instance.state[i], i == 0);
+    for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr, instance.state[i], i == 0 && opaque_root);
     result.ok = true;
     return result;
 }

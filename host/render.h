@@ -38,8 +38,10 @@ struct RenderResult {
 
 // Draws the instance's last state onto `cr`, in the gauge's own pixels with
 // its background's top left corner at the origin (`width`, `height`: the
-// background's size). The panel compositor places and scales it.
-RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr);
+// background's size). The panel compositor places and scales it; on a panel
+// the background's pure black is transparent too (`opaque_root` false), as
+// the simulator lets the panel show round a round instrument.
+RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr, bool opaque_root = true);
 
 // `zoom` (1 to 8) enlarges the picture by whole pixels, for a closer look.
 RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom = 1);

@@ -1,0 +1,153 @@
+#include "host/panel_command.h"
+
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "host/panel.h"
+#include "host/panel_lint.h"
+#include "host/panel_render.h"
+#include "host/script.h"
+
+namespace panelhost {
+namespace {
+
+const char kPanelUsage[] = "usage: panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n";
+const char kLintUsage[] = "usage: panelhost lint PANEL.CFG [--gauges DIR]...\n";
+
+const char* value_of(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
+    return argv[++i];
+}
+
+void print_diagnostics(const std::string& path, const std::vector<Diagnostic>& list, std::ostream& out) {
+    for (const Diagnostic& d : list) out << format_diagnostic(path, d) << '\n';
+}
+
+} // namespace
+
+bool take_panel_option(int argc, char** argv, int& i, PanelArgs& args) {
+    const std::string arg = argv[i];
+    if (arg == "--window") {
+        const char* v = value_of(argc, argv, i);
+        try {
+            const std::int64_t n = parse_integer(v, "window number");
+            if (n < 0 || n > 9999) throw ScriptError("window number must be 0 to 9999");
+            args.window = static_cast<int>(n);
+        } catch (const ScriptError& e) {
+            throw std::invalid_argument(std::string("--window: ") + e.what());
+        }
+        return true;
+    }
+    if (arg == "--gauges") {
+        args.gauge_dirs.emplace_back(value_of(argc, argv, i));
+        return true;
+    }
+    return false;
+}
+
+std::optional<PanelParse> read_panel_file(const std::string& path, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "panelhost: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    return parse_panel_config(in);
+}
+
+const PanelWindow* chosen_window(const PanelConfig& config, int number, const std::string& path, std::ostream& err) {
+    if (config.windows.empty()) {
+        err << "panelhost: " << path << " has no [WindowNN] section\n";
+        return nullptr;
+    }
+    if (number < 0) return &config.windows.front();
+    const PanelWindow* w = config.window(number);
+    if (w == nullptr) err << "panelhost: " << path << " has no [Window" << (number < 10 ? "0" : "") << number << "]\n";
+    return w;
+}
+
+int panel_main(int argc, char** argv) {
+    PanelArgs args;
+    std::string out = "panel.png";
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (take_panel_option(argc, argv, i, args)) continue;
+            if (arg == "-o") out = value_of(argc, argv, i);
+            else if (arg == "--help" || arg == "-h") {
+                std::cout << kPanelUsage;
+                return 0;
+            } else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("unknown option " + arg);
+            else if (args.panel.empty()) args.panel = arg;
+            else throw std::invalid_argument("one panel file only");
+        }
+        if (args.panel.empty()) throw std::invalid_argument("which panel file?");
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "panelhost panel: " << e.what() << "\n" << kPanelUsage;
+        return 2;
+    }
+    std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
+    if (!parse) return 2;
+    if (parse->has_errors()) {
+        std::vector<Diagnostic> errors;
+        for (const Diagnostic& d : parse->diagnostics)
+            if (d.severity == Diagnostic::Severity::error) errors.push_back(d);
+        print_diagnostics(args.panel, errors, std::cerr);
+        return 1;
+    }
+    const PanelWindow* window = chosen_window(parse->config, args.window, args.panel, std::cerr);
+    if (window == nullptr) return 1;
+    try {
+        PanelRun run(*window, module_folders(args.panel, args.gauge_dirs));
+        run.tick(0);
+        PanelCanvas canvas(run, args.panel);
+        canvas.draw();
+        for (const std::string& n : run.notes()) std::cerr << "panelhost: " << n << "\n";
+        for (const std::string& n : canvas.take_notes()) std::cerr << "panelhost: " << n << "\n";
+        std::string error;
+        if (!canvas.write_png(out, error)) {
+            std::cerr << "panelhost: " << error << "\n";
+            return 1;
+        }
+        std::cout << Json{{"panel", out}, {"width", canvas.width()}, {"height", canvas.height()},
+                          {"gauges", run.gauges().size()}}.dump()
+                  << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost: " << args.panel << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int lint_main(int argc, char** argv) {
+    PanelArgs args;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg != "--window" && take_panel_option(argc, argv, i, args)) continue;
+            if (arg == "--help" || arg == "-h") {
+                std::cout << kLintUsage;
+                return 0;
+            } else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("unknown option " + arg);
+            else if (args.panel.empty()) args.panel = arg;
+            else throw std::invalid_argument("one panel file only");
+        }
+        if (args.panel.empty()) throw std::invalid_argument("which panel file?");
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "panelhost lint: " << e.what() << "\n" << kLintUsage;
+        return 2;
+    }
+    std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
+    if (!parse) return 2;
+    try {
+        const LintResult r = lint_panel(*parse, args.panel, module_folders(args.panel, args.gauge_dirs));
+        print_diagnostics(args.panel, r.findings, std::cout);
+        for (const Diagnostic& d : r.notes) std::cout << args.panel << ":" << d.line << ": note: " << d.message << "\n";
+        return r.findings.empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost: " << args.panel << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace panelhost

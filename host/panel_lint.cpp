@@ -1,0 +1,131 @@
+#include "host/panel_lint.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/panel.h"
+#include "host/panel_render.h"
+
+namespace panelhost {
+namespace {
+
+// The gauges of our modules that read a parameter text; every other gauge
+// of those modules has a null parameter word and no code that reads it.
+struct ParameterReader {
+    std::string_view module;
+    std::string_view gauge;
+};
+constexpr ParameterReader kParameterReaders[] = {
+    {"Vandor_Gauges", "Radio_Alt"},
+    {"Vandor_Gauges", "Registration"},
+};
+constexpr std::string_view kOurModules[] = {"Vandor_Gauges", "ORVANTA.Dialcomp2.Setter"};
+
+std::string folded(std::string_view s) {
+    std::string out;
+    for (char c : s) out += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string describe(const PlacedGauge& g) {
+    return g.config->key + " (" + g.config->gauge + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) +
+           ", " + std::to_string(g.w) + " x " + std::to_string(g.h) + ")";
+}
+
+bool overlap(const PlacedGauge& a, const PlacedGauge& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void lint_window(const PanelWindow& window, const std::string& panel_path, const std::vector<std::string>& folders,
+                 LintResult& out) {
+    const auto finding = [&out](int line, std::string message) {
+        out.findings.push_back({Diagnostic::Severity::warning, line, std::move(message)});
+    };
+    PanelRun run(window, folders);
+    run.tick(0);
+    for (const std::string& module : run.missing_modules())
+        out.notes.push_back({Diagnostic::Severity::warning, window.line,
+                             "module " + module + " not found; its gauges are not checked"});
+
+    std::string error;
+    std::optional<Bitmap> background;
+    if (!window.file.empty()) {
+        background = load_background(panel_path, window, error);
+        if (!background) finding(window.file_line, error);
+    }
+    const auto [width, height] = declared_window_size(window, background ? &*background : nullptr);
+    auto& gauges = run.gauges();
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+        const PlacedGauge& g = gauges[i];
+        const PanelGauge& c = *g.config;
+        if (g.module != nullptr && g.instance == nullptr) {
+            std::vector<std::string> names;
+            for (const gauge::GaugeHeader* h : g.module->host->gauges())
+                if (h->name != nullptr) names.emplace_back(h->name);
+            const std::string near = nearest_name(c.gauge, names);
+            finding(c.line, "module " + c.module + " has no gauge \"" + c.gauge + "\"" +
+                                (near.empty() ? std::string() : "; did you mean \"" + near + "\"?"));
+            continue;
+        }
+        if (g.instance == nullptr) continue;
+        if (width > 0 && height > 0 && (g.x < 0 || g.y < 0 || g.x + g.w > width || g.y + g.h > height))
+            finding(c.line, describe(g) + " lies outside the window (" + std::to_string(width) + " x " +
+                                std::to_string(height) + ")");
+        for (std::size_t k = 0; k < i; ++k)
+            if (gauges[k].instance != nullptr && overlap(gauges[k], g))
+                finding(c.line, describe(g) + " overlaps " + describe(gauges[k]));
+        const bool ours = std::find(std::begin(kOurModules), std::end(kOurModules), c.module) != std::end(kOurModules);
+        if (ours && c.parameters && !gauge_reads_parameters(c.module, c.gauge))
+            finding(c.line, c.key + " gives the parameter text \"" + *c.parameters + "\", which " + c.gauge +
+                                " does not read");
+    }
+}
+
+} // namespace
+
+std::string nearest_name(std::string_view name, const std::vector<std::string>& candidates) {
+    const std::string key = folded(name);
+    for (const std::string& c : candidates)
+        if (folded(c) == key) return c;
+    std::string best;
+    std::size_t best_distance = key.size() / 3 + 1;
+    for (const std::string& c : candidates) {
+        const std::size_t d = edit_distance(key, folded(c));
+        if (d < best_distance) {
+            best_distance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+bool gauge_reads_parameters(const std::string& module, const std::string& gauge) {
+    return std::any_of(std::begin(kParameterReaders), std::end(kParameterReaders),
+                       [&](const ParameterReader& r) { return r.module == module && r.gauge == gauge; });
+}
+
+LintResult lint_panel(const PanelParse& parse, const std::string& panel_path, const std::vector<std::string>& folders) {
+    LintResult out;
+    out.findings = parse.diagnostics;
+    for (const PanelWindow& w : parse.config.windows) lint_window(w, panel_path, folders, out);
+    std::stable_sort(out.findings.begin(), out.findings.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return out;
+}
+
+} // namespace panelhost
