@@ -1,0 +1,202 @@
+// The panel.cfg reader and the lint: one table of files, each with the exact
+// findings (line and message) it must give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/panel_config.h"
+#include "host/panel_lint.h"
+
+namespace {
+
+using panelhost::Diagnostic;
+
+std::string module_folder() { return std::filesystem::path(VANDOR_MODULE_PATH).parent_path().string(); }
+
+std::vector<std::string> texts(const std::vector<Diagnostic>& list) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : list) out.push_back(panelhost::format_diagnostic("p.cfg", d));
+    return out;
+}
+
+const char kWellFormed[] = R"(// a comment
+[Window Titles]
+Window00=Main Panel
+window01=Radios
+
+[Window00]
+file=panel.bmp
+size_mm=640, 480
+position=7
+visible=1
+ident=MAIN_PANEL
+gauge00=Vandor_Gauges!Airspeed, 20, 30, 100, 110
+gauge01=Vandor_Gauges!Attitude Indicator, 140, 30
+GAUGE02=Vandor_Gauges!Registration, 20, 200, 150, tN2000V fArial, r240 g240 b240
+
+[WINDOW01]
+visible=0
+gauge00=Vandor_Gauges!Radio_Alt, 0, 0, 90, s1
+[Views]
+anything=goes
+)";
+
+TEST(PanelConfig, ReadsEveryFieldOfAWellFormedFile) {
+    const panelhost::PanelParse p = panelhost::parse_panel_config(std::string_view(kWellFormed));
+    EXPECT_EQ(texts(p.diagnostics), std::vector<std::string>{});
+    ASSERT_EQ(p.config.windows.size(), 2u);
+    const panelhost::PanelWindow& w = p.config.windows[0];
+    EXPECT_EQ(w.number, 0);
+    EXPECT_EQ(w.title, "Main Panel");
+    EXPECT_EQ(w.file, "panel.bmp");
+    EXPECT_EQ(w.size_w, 640);
+    EXPECT_EQ(w.size_h, 480);
+    EXPECT_EQ(w.position, 7);
+    EXPECT_TRUE(w.visible);
+    EXPECT_EQ(w.ident, "MAIN_PANEL");
+    ASSERT_EQ(w.gauges.size(), 3u);
+    EXPECT_EQ(w.gauges[0].line, 12);
+    EXPECT_EQ(w.gauges[0].module, "Vandor_Gauges");
+    EXPECT_EQ(w.gauges[0].gauge, "Airspeed");
+    EXPECT_EQ(w.gauges[0].x, 20);
+    EXPECT_EQ(w.gauges[0].y, 30);
+    EXPECT_EQ(w.gauges[0].width, 100);
+    EXPECT_EQ(w.gauges[0].height, 110);
+    EXPECT_FALSE(w.gauges[0].parameters);
+    EXPECT_EQ(w.gauges[1].gauge, "Attitude Indicator");  // the blank is part of the name
+    EXPECT_FALSE(w.gauges[1].width);
+    EXPECT_FALSE(w.gauges[1].height);
+    EXPECT_EQ(w.gauges[2].key, "gauge02");
+    EXPECT_EQ(w.gauges[2].width, 150);
+    EXPECT_FALSE(w.gauges[2].height);
+    EXPECT_EQ(w.gauges[2].parameters, "tN2000V fArial, r240 g240 b240");  // commas and all
+    const panelhost::PanelWindow& radios = p.config.windows[1];
+    EXPECT_EQ(radios.number, 1);
+    EXPECT_EQ(radios.title, "Radios");
+    EXPECT_FALSE(radios.visible);
+    ASSERT_EQ(radios.gauges.size(), 1u);
+    EXPECT_EQ(radios.gauges[0].parameters, "s1");
+}
+
+struct BrokenFile {
+    const char* name;
+    const char* text;
+    std::vector<std::string> findings;  // exactly these, in order
+};
+
+// Files the reader alone judges: the first lines are "[Window00]" unless the case says otherwise.
+const BrokenFile kBrokenFiles[] = {
+    {"unknown_section", "[Window00]\n[Windows01]\n", {"p.cfg:2: warning: unknown section [Windows01]"}},
+    {"unknown_key", "[Window00]\nsize=640\n", {"p.cfg:2: warning: unknown key \"size\" in [Window00]"}},
+    {"unknown_title_key", "[Window Titles]\nTitle=Main\n",
+     {"p.cfg:2: warning: unknown key \"title\" in [Window Titles]"}},
+    {"bad_x", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 2O, 30\n",
+     {"p.cfg:2: error: bad number \"2O\" for x of gauge00"}},
+    {"bad_width", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 20, 30, 10.5\n",
+     {"p.cfg:2: error: bad number \"10.5\" for width of gauge00"}},
+    {"bad_height", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 20, 30, 100, 1x\n",
+     {"p.cfg:2: error: bad number \"1x\" for height of gauge00"}},
+    {"zero_width", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 20, 30, 0\n",
+     {"p.cfg:2: error: width of gauge00 must be more than 0"}},
+    {"bad_size_mm", "[Window00]\nsize_mm=640,x\n",
+     {"p.cfg:2: error: bad number in size_mm=640,x (expected WIDTH[, HEIGHT])"}},
+    {"bad_position", "[Window00]\nposition=left\n", {"p.cfg:2: error: bad number \"left\" for position"}},
+    {"bad_visible", "[Window00]\nvisible=2\n", {"p.cfg:2: error: visible=2 is not 0 or 1"}},
+    {"duplicate_gauge",
+     "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 20, 30\ngauge01=Vandor_Gauges!Clock, 200, 30\n"
+     "Gauge00=Vandor_Gauges!Altimeter, 400, 30\n",
+     {"p.cfg:4: warning: duplicate gauge00 (first on line 2); ignored"}},
+    {"duplicate_section", "[Window00]\nvisible=1\n[window00]\nvisible=0\n",
+     {"p.cfg:3: warning: duplicate section [window00] (first on line 1); its keys are ignored"}},
+    {"not_module_bang_gauge", "[Window00]\ngauge00=Airspeed, 20, 30\n",
+     {"p.cfg:2: error: gauge00: \"Airspeed\" is not MODULE!GAUGE"}},
+    {"no_place", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 20\n",
+     {"p.cfg:2: error: gauge00 needs MODULE!GAUGE, x, y"}},
+    {"not_key_value", "[Window00]\nvisible 1\n", {"p.cfg:2: error: line is not KEY=VALUE or [SECTION]"}},
+    {"key_before_section", "visible=1\n[Window00]\n", {"p.cfg:1: error: key \"visible\" comes before any section"}},
+    {"unclosed_section", "[Window00\n", {"p.cfg:1: error: section line [Window00 has no closing \"]\""}},
+    {"several_in_line_order",
+     "[Window00]\nfoo=1\ngauge00=Vandor_Gauges!Airspeed, x, 30\n[Bar]\n",
+     {"p.cfg:2: warning: unknown key \"foo\" in [Window00]", "p.cfg:3: error: bad number \"x\" for x of gauge00",
+      "p.cfg:4: warning: unknown section [Bar]"}},
+};
+
+class PanelConfigBroken : public testing::TestWithParam<BrokenFile> {};
+
+TEST_P(PanelConfigBroken, GivesExactlyItsFindings) {
+    const panelhost::PanelParse p = panelhost::parse_panel_config(std::string_view(GetParam().text));
+    EXPECT_EQ(texts(p.diagnostics), GetParam().findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PanelConfigBroken, testing::ValuesIn(kBrokenFiles),
+                         [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// Files that need the module: the lint's own findings (and the reader's).
+const BrokenFile kLintFiles[] = {
+    {"clean",
+     "[Window00]\nsize_mm=400,300\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100\n"
+     "gauge01=Vandor_Gauges!Radio_Alt, 100, 0, 100, s1\n",
+     {}},
+    {"underscore_for_blank", "[Window00]\ngauge00=Vandor_Gauges!Attitude_Indicator, 0, 0\n",
+     {"p.cfg:2: warning: module Vandor_Gauges has no gauge \"Attitude_Indicator\"; did you mean \"Attitude "
+      "Indicator\"?"}},
+    {"case", "[Window00]\ngauge00=Vandor_Gauges!airspeed, 0, 0\n",
+     {"p.cfg:2: warning: module Vandor_Gauges has no gauge \"airspeed\"; did you mean \"Airspeed\"?"}},
+    {"typo", "[Window00]\ngauge00=Vandor_Gauges!Altimter, 0, 0\n",
+     {"p.cfg:2: warning: module Vandor_Gauges has no gauge \"Altimter\"; did you mean \"Altimeter\"?"}},
+    {"nothing_near", "[Window00]\ngauge00=Vandor_Gauges!Transponder, 0, 0\n",
+     {"p.cfg:2: warning: module Vandor_Gauges has no gauge \"Transponder\""}},
+    {"outside",
+     "[Window00]\nsize_mm=300,200\ngauge00=Vandor_Gauges!Airspeed, 250, 10, 100\n",
+     {"p.cfg:3: warning: gauge00 (Airspeed at 250, 10, 100 x 100) lies outside the window (300 x 200)"}},
+    {"overlap",
+     "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100\ngauge01=Vandor_Gauges!Altimeter, 99, 99, 50\n"
+     "gauge02=Vandor_Gauges!Clock, 100, 0, 50\n",
+     {"p.cfg:3: warning: gauge01 (Altimeter at 99, 99, 50 x 50) overlaps gauge00 (Airspeed at 0, 0, 100 x 100)"}},
+    // Default width from the header's size word (Radio_Alt: 90), height from the bitmap's aspect.
+    {"default_size_overlap",
+     "[Window00]\ngauge00=Vandor_Gauges!Radio_Alt, 0, 0\ngauge01=Vandor_Gauges!Clock, 89, 89, 10\n",
+     {"p.cfg:3: warning: gauge01 (Clock at 89, 89, 10 x 10) overlaps gauge00 (Radio_Alt at 0, 0, 90 x 90)"}},
+    {"parameters_not_read", "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100, 100, s1\n",
+     {"p.cfg:2: warning: gauge00 gives the parameter text \"s1\", which Airspeed does not read"}},
+    {"background_outside_the_folder", "[Window00]\nfile=../panel.bmp\n",
+     {"p.cfg:2: warning: file=../panel.bmp climbs out of the panel's folder"}},
+    {"background_absolute", "[Window00]\nfile=/etc/panel.bmp\n",
+     {"p.cfg:2: warning: file=/etc/panel.bmp is not a path relative to the panel's folder"}},
+    {"background_missing", "[Window00]\nfile=panel.bmp\n",
+     {"p.cfg:2: warning: cannot read /nonexistent/panel.bmp"}},
+    {"module_we_do_not_have_is_no_finding", "[Window00]\ngauge00=Cessna!Airspeed, 0, 0\n", {}},
+    {"reader_findings_too", "[Window00]\nfoo=1\ngauge00=Vandor_Gauges!Clok, 0, 0\n",
+     {"p.cfg:2: warning: unknown key \"foo\" in [Window00]",
+      "p.cfg:3: warning: module Vandor_Gauges has no gauge \"Clok\"; did you mean \"Clock\"?"}},
+};
+
+class PanelLint : public testing::TestWithParam<BrokenFile> {};
+
+TEST_P(PanelLint, GivesExactlyItsFindings) {
+    const panelhost::PanelParse p = panelhost::parse_panel_config(std::string_view(GetParam().text));
+    const panelhost::LintResult r = panelhost::lint_panel(p, "/nonexistent/p.cfg", {module_folder()});
+    EXPECT_EQ(texts(r.findings), GetParam().findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PanelLint, testing::ValuesIn(kLintFiles),
+                         [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+TEST(PanelLint, AModuleNotFoundIsANote) {
+    const panelhost::PanelParse p = panelhost::parse_panel_config(std::string_view("[Window00]\ngauge00=Cessna!X, 0, 0\n"));
+    const panelhost::LintResult r = panelhost::lint_panel(p, "p.cfg", {module_folder()});
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].message, "module Cessna not found; its gauges are not checked");
+}
+
+TEST(PanelNames, NearestNamePrefersBlankForUnderscoreAndCase) {
+    const std::vector<std::string> names = {"Radio_Alt", "Radio_Alt_Switch", "Turn Coordinator"};
+    EXPECT_EQ(panelhost::nearest_name("radio_alt", names), "Radio_Alt");
+    EXPECT_EQ(panelhost::nearest_name("Radio Alt Switch", names), "Radio_Alt_Switch");
+    EXPECT_EQ(panelhost::nearest_name("Turn_Coordinator", names), "Turn Coordinator");
+    EXPECT_EQ(panelhost::nearest_name("Radio_Alt_Swich", names), "Radio_Alt_Switch");
+    EXPECT_EQ(panelhost::nearest_name("Fuel", names), "");
+}
+
+} // namespace
