@@ -1,6 +1,7 @@
 #include "host/panel_command.h"
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,35 +16,54 @@ namespace {
 const char kPanelUsage[] = "usage: panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n";
 const char kLintUsage[] = "usage: panelhost lint PANEL.CFG [--gauges DIR]...\n";
 
-const char* value_of(int argc, char** argv, int& i) {
-    if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
-    return argv[++i];
-}
-
 void print_diagnostics(const std::string& path, const std::vector<Diagnostic>& list, std::ostream& out) {
     for (const Diagnostic& d : list) out << format_diagnostic(path, d) << '\n';
 }
 
 } // namespace
 
-bool take_panel_option(int argc, char** argv, int& i, PanelArgs& args) {
-    const std::string arg = argv[i];
-    if (arg == "--window") {
-        const char* v = value_of(argc, argv, i);
-        try {
-            const std::int64_t n = parse_integer(v, "window number");
-            if (n < 0 || n > 9999) throw ScriptError("window number must be 0 to 9999");
-            args.window = static_cast<int>(n);
-        } catch (const ScriptError& e) {
-            throw std::invalid_argument(std::string("--window: ") + e.what());
+const char* option_value(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
+    return argv[++i];
+}
+
+int usage_error(const char* command, const std::string& message, const char* usage) {
+    std::cerr << "panelhost " << command << ": " << message << "\n" << usage;
+    return 2;
+}
+
+std::optional<int> read_command_line(int argc, char** argv, const char* usage, bool window, PanelArgs& args,
+                                     std::vector<std::string>& positional,
+                                     const std::function<bool(const std::string&, int&)>& extra) {
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--help" || arg == "-h") {
+                std::cout << usage;
+                return 0;
+            }
+            if (arg == "--window" && window) {
+                const char* v = option_value(argc, argv, i);
+                try {
+                    const std::int64_t n = parse_integer(v, "window number");
+                    if (n < 0 || n > 9999) throw ScriptError("window number must be 0 to 9999");
+                    args.window = static_cast<int>(n);
+                } catch (const ScriptError& e) {
+                    throw std::invalid_argument(std::string("--window: ") + e.what());
+                }
+            } else if (arg == "--gauges") {
+                args.gauge_dirs.emplace_back(option_value(argc, argv, i));
+            } else if (extra(arg, i)) {
+            } else if (arg.size() > 1 && arg[0] == '-') {
+                throw std::invalid_argument("unknown option " + arg);
+            } else {
+                positional.push_back(arg);
+            }
         }
-        return true;
+    } catch (const std::invalid_argument& e) {
+        return usage_error(argv[0], e.what(), usage);
     }
-    if (arg == "--gauges") {
-        args.gauge_dirs.emplace_back(value_of(argc, argv, i));
-        return true;
-    }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<PanelParse> read_panel_file(const std::string& path, std::ostream& err) {
@@ -69,23 +89,15 @@ const PanelWindow* chosen_window(const PanelConfig& config, int number, const st
 int panel_main(int argc, char** argv) {
     PanelArgs args;
     std::string out = "panel.png";
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (take_panel_option(argc, argv, i, args)) continue;
-            if (arg == "-o") out = value_of(argc, argv, i);
-            else if (arg == "--help" || arg == "-h") {
-                std::cout << kPanelUsage;
-                return 0;
-            } else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("unknown option " + arg);
-            else if (args.panel.empty()) args.panel = arg;
-            else throw std::invalid_argument("one panel file only");
-        }
-        if (args.panel.empty()) throw std::invalid_argument("which panel file?");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "panelhost panel: " << e.what() << "\n" << kPanelUsage;
-        return 2;
-    }
+    std::vector<std::string> positional;
+    const auto extra = [&](const std::string& arg, int& i) {
+        if (arg != "-o") return false;
+        out = option_value(argc, argv, i);
+        return true;
+    };
+    if (auto stop = read_command_line(argc, argv, kPanelUsage, true, args, positional, extra)) return *stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kPanelUsage);
+    args.panel = positional[0];
     std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
     if (!parse) return 2;
     if (parse->has_errors()) {
@@ -121,22 +133,11 @@ int panel_main(int argc, char** argv) {
 
 int lint_main(int argc, char** argv) {
     PanelArgs args;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg != "--window" && take_panel_option(argc, argv, i, args)) continue;
-            if (arg == "--help" || arg == "-h") {
-                std::cout << kLintUsage;
-                return 0;
-            } else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("unknown option " + arg);
-            else if (args.panel.empty()) args.panel = arg;
-            else throw std::invalid_argument("one panel file only");
-        }
-        if (args.panel.empty()) throw std::invalid_argument("which panel file?");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "panelhost lint: " << e.what() << "\n" << kLintUsage;
-        return 2;
-    }
+    std::vector<std::string> positional;
+    const auto none = [](const std::string&, int&) { return false; };
+    if (auto stop = read_command_line(argc, argv, kLintUsage, false, args, positional, none)) return *stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kLintUsage);
+    args.panel = positional[0];
     std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
     if (!parse) return 2;
     try {

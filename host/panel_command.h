@@ -7,6 +7,7 @@
 //       when there is anything to report, 0 when there is nothing
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -31,8 +32,17 @@ struct PanelArgs {
     int window = -1;
     std::vector<std::string> gauge_dirs;
 };
-// Takes --window N and --gauges DIR from argv[i]; true when it was one of them
-// (i moves past its value). Throws std::invalid_argument with a message.
-bool take_panel_option(int argc, char** argv, int& i, PanelArgs& args);
+// Reads a command's options: --help, --window N (when `window`), --gauges DIR
+// and whatever `extra` takes (true when argv[i] was its option; it moves i
+// past the value, with option_value). Other arguments go to `positional`.
+// Returns the exit code when the command is to stop: 0 after --help, 2 after
+// a message for a bad option.
+std::optional<int> read_command_line(int argc, char** argv, const char* usage, bool window, PanelArgs& args,
+                                     std::vector<std::string>& positional,
+                                     const std::function<bool(const std::string&, int&)>& extra);
+// The value after argv[i]; throws std::invalid_argument when there is none.
+const char* option_value(int argc, char** argv, int& i);
+// Prints "panelhost COMMAND: message" and the usage; returns 2.
+int usage_error(const char* command, const std::string& message, const char* usage);
 
 } // namespace panelhost
