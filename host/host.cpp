@@ -24,6 +24,8 @@ Host::~Host() {
 
 Host* Host::current() { return g_current; }
 
+void Host::make_current() { g_current = this; }
+
 std::vector<gauge::GaugeHeader*> Host::gauges() const {
     std::vector<gauge::GaugeHeader*> out;
     for (gauge::GaugeHeader* const* g = module_.gauge_table(); *g != nullptr; ++g) out.push_back(*g);

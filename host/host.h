@@ -127,6 +127,10 @@ public:
 
     // The host whose services the module reaches now.
     static Host* current();
+    // Makes this host the one whose services the modules reach: a panel with
+    // gauges of several modules has a host for each, and calls into a module
+    // only while its own host is current.
+    void make_current();
 
     // Mouse lists registered through mouse_list_register (version 610).
     std::vector<std::pair<const gauge::MouseRect*, gauge::GaugeHeader*>>& registered_mouse() {

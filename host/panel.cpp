@@ -64,6 +64,7 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
         g.module = module(line.module);
         if (g.module != nullptr) {
             if (gauge::GaugeHeader* header = g.module->host->find_gauge(line.gauge)) {
+                g.module->host->make_current();
                 g.instance = &g.module->host->show(header, line.parameters ? &*line.parameters : nullptr);
                 for (std::string& w : g.module->host->take_warnings()) notes_.push_back(std::move(w));
             } else {
@@ -78,7 +79,10 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
 PanelRun::~PanelRun() {
     // Kill in reverse order of showing, as the host tears a window down.
     for (auto it = gauges_.rbegin(); it != gauges_.rend(); ++it)
-        if (it->instance != nullptr) it->module->host->hide(it->instance->id);
+        if (it->instance != nullptr) {
+            it->module->host->make_current();
+            it->module->host->hide(it->instance->id);
+        }
 }
 
 PanelModule* PanelRun::module(const std::string& name) {
@@ -127,6 +131,7 @@ void PanelRun::tick(double seconds) {
     for (PlacedGauge& g : gauges_) {
         if (g.instance == nullptr) continue;
         Host& host = *g.module->host;
+        host.make_current();
         g.instance->driver->update(host, *g.instance);
         g.instance->updated = true;
         std::vector<GaugeFault> faults = host.take_faults();
@@ -148,6 +153,7 @@ void PanelRun::set_integer(std::int32_t id, std::int32_t value) {
 void PanelRun::click(const std::string& name, int x, int y) {
     for (PlacedGauge& g : gauges_) {
         if (g.instance == nullptr || g.instance->name != name) continue;
+        g.module->host->make_current();
         g.module->host->click(*g.instance, {x, y}, gauge::kMouseLeftSingle);
         return;
     }

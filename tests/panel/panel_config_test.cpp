@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/panel_config.h"
+#include "host/panel.h"
 #include "host/panel_lint.h"
 
 namespace {
@@ -197,6 +198,31 @@ TEST(PanelNames, NearestNamePrefersBlankForUnderscoreAndCase) {
     EXPECT_EQ(panelhost::nearest_name("Turn_Coordinator", names), "Turn Coordinator");
     EXPECT_EQ(panelhost::nearest_name("Radio_Alt_Swich", names), "Radio_Alt_Switch");
     EXPECT_EQ(panelhost::nearest_name("Fuel", names), "");
+}
+
+} // namespace
+
+namespace {
+
+// Gauges of two modules on one window: each runs under its own host (the
+// version-610 setter through its own routines and the element-list services).
+TEST(PanelRun, GaugesOfTwoModulesRunSideBySide) {
+    const panelhost::PanelParse p = panelhost::parse_panel_config(std::string_view(
+        "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100\n"
+        "gauge01=ORVANTA.Dialcomp2.Setter!ORVANTA.Dialcomp2.Setter, 100, 0\n"
+        "gauge02=Vandor_Gauges!Clock, 200, 0\n"));
+    ASSERT_FALSE(p.has_errors());
+    panelhost::PanelRun run(p.config.windows[0], {module_folder()});
+    EXPECT_EQ(run.notes(), std::vector<std::string>{});
+    run.tick(1.0 / 18);
+    run.tick(1.0 / 18);
+    for (const panelhost::PlacedGauge& g : run.gauges()) {
+        SCOPED_TRACE(g.label);
+        ASSERT_NE(g.instance, nullptr);
+        EXPECT_TRUE(g.instance->updated);
+        EXPECT_FALSE(g.instance->state.empty());
+    }
+    EXPECT_EQ(run.gauges()[1].w, 59);  // the setter's default size word
 }
 
 } // namespace
