@@ -22,6 +22,7 @@
 #if PANELHOST_RENDER
 #include "host/panel_command.h"
 #endif
+#include "host/vars_command.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const char kUsage[] =
     "       panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n"
     "       panelhost lint PANEL.CFG [--gauges DIR]...\n"
 #endif
+    "       panelhost vars [--markdown | --json] [GAUGE]\n"
     "\n"
     "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
     "serves the panel services and runs SCRIPT (standard input without it).\n"
@@ -43,11 +45,16 @@ const char kUsage[] =
     "  --window-class C  the host's main window has class C, not the one its name gives\n"
     "  --help            this text\n"
     "\n"
+    "vars: the host variables the gauges read (all, or GAUGE's), with names, units and\n"
+    "ranges; --markdown prints the README's gauge and variable tables, --json the data\n"
+    "\n"
     "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"
     "  show NAME [PARAMETERS]   new instance of gauge NAME; prints {\"shown\": ID, ...}\n"
     "  hide ID                  service code 12; the instance is gone\n"
     "  set VAR VALUE            host variable VAR holds the double VALUE\n"
     "  seti VAR INT             VAR is delivered as a 32-bit integer\n"
+    "                           (VAR: an id, a name such as radio_height in the host's\n"
+    "                           unit, or its alias such as radio_height_ft; panelhost vars)\n"
     "  update [N]               N update cycles of every shown instance\n"
     "  click ID X Y [FLAGS]     a mouse action at pixel (X, Y)\n"
     "  help ID X Y              help id and cursor at (X, Y)\n"
@@ -88,6 +95,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "panel") return panelhost::panel_main(argc - 1, argv + 1);
     if (argc > 1 && std::string(argv[1]) == "lint") return panelhost::lint_main(argc - 1, argv + 1);
 #endif
+    if (argc > 1 && std::string(argv[1]) == "vars")
+        return panelhost::run_vars_command({argv + 2, argv + argc}, std::cout, std::cerr);
     Options options;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,8 @@
 #include "host/script.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -102,6 +104,29 @@ double parse_double(const std::string& text, const std::string& what) {
     return v;
 }
 
+VariableName parse_variable(const std::string& text) {
+    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
+        const std::int32_t id = int32_arg(text, "variable");
+        return VariableName{id, find_variable_id(id), false, false};
+    }
+    const std::optional<VariableName> name = resolve_variable(text);
+    if (!name) throw ScriptError(unknown_variable_message(token_text(text)));
+    return *name;
+}
+
+void set_variable(VariableStore& store, const VariableName& name, double value) {
+    const double host = host_value(name, value);
+    if (!(name.by_name && name.info != nullptr && name.info->integer)) {
+        store.set_number(name.id, host);
+        return;
+    }
+    const double whole = std::nearbyint(host);
+    if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX)
+        throw ScriptError("variable " + std::string(name.info->name) + " holds a 32-bit integer, not " +
+                          Json(value).dump());
+    store.set_integer(name.id, static_cast<std::int32_t>(whole));
+}
+
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {
     sounds_ = [] { return Json::array(); };
     add_builtin_commands();
@@ -135,11 +160,21 @@ void ScriptRunner::add_builtin_commands() {
     });
     add_command("set", [this](const Args& a) {
         expect(a, 2, 2, "set VAR VALUE");
-        host_.variables().set_number(int32_arg(a[1], "variable"), parse_double(a[2], "value"));
+        set_variable(host_.variables(), parse_variable(a[1]), parse_double(a[2], "value"));
     });
     add_command("seti", [this](const Args& a) {
         expect(a, 2, 2, "seti VAR INT");
-        host_.variables().set_integer(int32_arg(a[1], "variable"), int32_arg(a[2], "value"));
+        const VariableName name = parse_variable(a[1]);
+        const std::int32_t value = int32_arg(a[2], "value");
+        if (!name.friendly) {
+            host_.variables().set_integer(name.id, value);
+            return;
+        }
+        // An alias converts: the integer is in the friendly unit.
+        const double host = std::nearbyint(host_value(name, value));
+        if (!(host >= INT32_MIN && host <= INT32_MAX))
+            throw ScriptError("value " + a[2] + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
+        host_.variables().set_integer(name.id, static_cast<std::int32_t>(host));
     });
     add_command("update", [this](const Args& a) {
         expect(a, 0, 1, "update [N]");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/bitmaps.h"
+#include "host/catalogue.h"
 #include "host/host.h"
 
 namespace panelhost {
@@ -32,6 +33,15 @@ std::vector<std::string> tokenize(const std::string& line);
 // Strict number parsing; throw ScriptError naming `what` on bad text.
 std::int64_t parse_integer(const std::string& text, const std::string& what);  // decimal or 0x hex
 double parse_double(const std::string& text, const std::string& what);
+
+// A variable argument: a decimal or 0x id, a catalogue name or its friendly
+// alias (host/catalogue.h); throws ScriptError naming the nearest name.
+VariableName parse_variable(const std::string& text);
+// Stores `value`, given in the unit of `name`, the way the host delivers the
+// variable: a catalogue name of an integer variable as a 32-bit integer (the
+// value must then be whole), everything else as a double. Throws ScriptError
+// for a value that an integer variable cannot hold.
+void set_variable(VariableStore& store, const VariableName& name, double value);
 
 class ScriptRunner {
 public:

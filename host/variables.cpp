@@ -5,6 +5,7 @@
 namespace panelhost {
 
 void VariableStore::fill(std::int32_t id, void* out) const {
+    if (read_log_ != nullptr) read_log_->insert(id);
     unsigned char bytes[8] = {};
     auto it = values_.find(id);
     if (it != values_.end()) {

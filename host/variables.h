@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "module/gauge_records.h"
 
@@ -14,6 +15,10 @@ class VariableStore {
 public:
     void set_number(std::int32_t id, double value) { values_[id] = Value{false, value, 0}; }
     void set_integer(std::int32_t id, std::int32_t value) { values_[id] = Value{true, 0, value}; }
+
+    // From now on every id that is filled (source variables and lookup_var)
+    // is added to `log`; null stops that. For tests of what the gauges read.
+    void set_read_log(std::set<std::int32_t>* log) { read_log_ = log; }
 
     // Writes the variable's value into the 8 bytes at `out`.
     void fill(std::int32_t id, void* out) const;
@@ -27,6 +32,7 @@ private:
         std::int32_t integer;
     };
     std::map<std::int32_t, Value> values_;
+    std::set<std::int32_t>* read_log_ = nullptr;
 };
 
 } // namespace panelhost

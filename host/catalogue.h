@@ -1,0 +1,93 @@
+// The catalogue of host variables: every variable that a gauge of either
+// module reads (as an element's source variable or through lookup_var), with
+// a name, the unit in which the host delivers it and, where that unit is not
+// one a pilot thinks in, a friendly unit with its conversion. Beside it, the
+// gauges of both modules: native size, variables read, key events sent and
+// parameter keys. Plain data; `panelhost vars`, the scripts, the README's
+// gauge table and the flight timeline all read it from here.
+//
+// Names. Each variable has one lower_snake name, and where it has a friendly
+// unit also an alias, NAME_SUFFIX (`radio_height_ft`, `vertical_speed_fpm`,
+// `elevator_trim_deg`):
+//   - the plain name, like the decimal id, takes and gives the value in the
+//     host's unit, exactly as the host delivers it (`radio_height` in metres);
+//   - the alias takes and gives the value in the friendly unit, converted:
+//     host = friendly × scale + offset (`radio_height_ft 500` is 152.4 m).
+// A variable whose host unit is already friendly (`airspeed` in knots) has
+// only its plain name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace panelhost {
+
+struct VariableInfo {
+    std::int32_t id;
+    std::string_view name;       // lower_snake
+    std::string_view host_unit;  // as the host delivers it
+    std::string_view unit;       // friendly unit (the host unit where that is friendly already)
+    double scale;                // host = friendly × scale + offset
+    double offset;
+    bool integer;                // delivered as a signed 32-bit integer in the value's first four bytes
+    double min, max;             // typical range, in the friendly unit
+    std::string_view description;
+    std::string_view suffix;     // alias NAME_SUFFIX in the friendly unit; empty: no alias
+};
+
+struct GaugeInfo {
+    std::string_view module;  // "Vandor_Gauges", "ORVANTA.Dialcomp2.Setter"
+    std::string_view name;    // as panel.cfg names it
+    int width, height;        // native size: the background bitmap, in pixels
+    std::span<const std::int32_t> variables;       // ids read, in catalogue order
+    std::span<const std::uint32_t> key_events;     // sent by its mouse rectangles or functions
+    std::span<const std::string_view> parameter_keys;
+};
+
+// Every variable, ordered by id.
+std::span<const VariableInfo> variable_catalogue();
+// Every gauge of both modules, in the order of their gauge tables.
+std::span<const GaugeInfo> gauge_catalogue();
+
+// By plain name, alias (NAME_SUFFIX) or decimal id; null when not catalogued.
+const VariableInfo* find_variable(std::string_view name_or_id);
+const VariableInfo* find_variable_id(std::int32_t id);
+
+// Conversions between the friendly unit and the host's.
+double to_host(const VariableInfo& variable, double friendly);
+double from_host(const VariableInfo& variable, double host);
+// NAME_SUFFIX, or empty when the variable has no friendly alias.
+std::string alias_name(const VariableInfo& variable);
+
+// The catalogued name or alias closest to `text` (edit distance, case ignored).
+std::string nearest_variable_name(std::string_view text);
+
+// A gauge by its exact name; an optional "MODULE!" in front must match too.
+const GaugeInfo* find_gauge_info(std::string_view name);
+// The gauge name closest to `text` (edit distance, case ignored).
+std::string nearest_gauge_name(std::string_view text);
+std::vector<const VariableInfo*> variables_of_gauge(std::string_view gauge);
+// Names of the gauges that read variable `id`, in gauge-table order.
+std::vector<std::string_view> gauges_reading(std::int32_t id);
+
+// A variable as a script or a timeline names it: a decimal or 0x id (any id,
+// catalogued or not), a plain name or an alias.
+struct VariableName {
+    std::int32_t id = 0;
+    const VariableInfo* info = nullptr;  // null for an uncatalogued id
+    bool by_name = false;                // named (plain or alias), not by number
+    bool friendly = false;               // the alias: values are in the friendly unit
+};
+// None when `text` is neither a number nor a catalogued name; a number that
+// does not fit in 32 bits is none too.
+std::optional<VariableName> resolve_variable(std::string_view text);
+// The message for a text that resolve_variable refused, naming the nearest name.
+std::string unknown_variable_message(std::string_view text);
+// The value the host holds for `value` given in the name's unit.
+double host_value(const VariableName& name, double value);
+
+} // namespace panelhost

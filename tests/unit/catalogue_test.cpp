@@ -1,0 +1,179 @@
+// The host-variable catalogue as data: names, aliases, conversions, the
+// nearest-name search, and how scripts name variables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "host/catalogue.h"
+#include "host/script.h"
+#include "host/vars_command.h"
+
+namespace {
+
+using panelhost::VariableInfo;
+
+TEST(Catalogue, IdsAndNamesAreUniqueAndWellFormed) {
+    std::set<std::string> names;
+    std::int32_t previous = 0;
+    for (const VariableInfo& v : panelhost::variable_catalogue()) {
+        EXPECT_GT(v.id, previous) << v.name << ": ids must rise";
+        previous = v.id;
+        EXPECT_TRUE(names.insert(std::string(v.name)).second) << v.name;
+        if (!v.suffix.empty()) {
+            EXPECT_TRUE(names.insert(panelhost::alias_name(v)).second) << v.name;
+        }
+        for (char c : v.name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(c) || c == '_') << v.name;
+        EXPECT_NE(v.scale, 0) << v.name;
+        EXPECT_LT(v.min, v.max) << v.name;
+        EXPECT_FALSE(v.description.empty()) << v.name;
+        // A friendly unit other than the host's has an alias, and only then.
+        EXPECT_EQ(v.suffix.empty(), v.unit == v.host_unit) << v.name;
+        EXPECT_FALSE(panelhost::gauges_reading(v.id).empty()) << v.name << " is read by no gauge";
+    }
+    for (const panelhost::GaugeInfo& g : panelhost::gauge_catalogue())
+        for (std::int32_t id : g.variables) EXPECT_NE(panelhost::find_variable_id(id), nullptr) << g.name << " " << id;
+}
+
+struct NameCase {
+    const char* text;
+    std::int32_t id;  // 0: refused
+    bool friendly;
+    bool catalogued;
+};
+
+TEST(Catalogue, NamesAliasesAndIdsResolve) {
+    const NameCase cases[] = {
+        {"radio_height", 614, false, true},    {"radio_height_ft", 614, true, true},
+        {"614", 614, false, true},             {"0x266", 614, false, true},
+        {"vertical_speed_fpm", 65, true, true}, {"airspeed", 61, false, true},
+        {"12", 12, false, false},              {"-3", -3, false, false},
+        {"airspeed_kt", 0, false, false},      {"radio_height_m", 0, false, false},
+        {"Radio_Height", 0, false, false},     {"radio_height_", 0, false, false},
+        {"4294967296", 0, false, false},       {"", 0, false, false},
+    };
+    for (const NameCase& c : cases) {
+        const auto name = panelhost::resolve_variable(c.text);
+        if (c.id == 0) {
+            EXPECT_FALSE(name.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(name.has_value()) << c.text;
+        EXPECT_EQ(name->id, c.id) << c.text;
+        EXPECT_EQ(name->friendly, c.friendly) << c.text;
+        EXPECT_EQ(name->info != nullptr, c.catalogued) << c.text;
+        EXPECT_EQ(panelhost::find_variable(c.text), name->info) << c.text;
+    }
+}
+
+TEST(Catalogue, AliasesConvertToTheHostsUnit) {
+    const VariableInfo& radio = *panelhost::find_variable("radio_height");
+    EXPECT_DOUBLE_EQ(panelhost::to_host(radio, 2500), 2500 / 3.28084);
+    EXPECT_DOUBLE_EQ(panelhost::from_host(radio, panelhost::to_host(radio, 500)), 500);
+    const VariableInfo& vs = *panelhost::find_variable("vertical_speed");
+    // The callout manager's own conversion back to feet per minute.
+    EXPECT_NEAR(panelhost::to_host(vs, -1000) * 0.00390625 * 3.28084 * 60.0, -1000, 1e-9);
+    EXPECT_DOUBLE_EQ(panelhost::to_host(*panelhost::find_variable("elevator_trim_deg"), 180), M_PI);
+    EXPECT_DOUBLE_EQ(panelhost::to_host(*panelhost::find_variable("throttle_lever_pct"), 100), 16384);
+    const auto plain = panelhost::resolve_variable("radio_height");
+    const auto alias = panelhost::resolve_variable("radio_height_ft");
+    EXPECT_EQ(panelhost::host_value(*plain, 152.4), 152.4);
+    EXPECT_DOUBLE_EQ(panelhost::host_value(*alias, 500), 500 / 3.28084);
+}
+
+TEST(Catalogue, NearestNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"radio_heigth_ft", "radio_height_ft"}, {"AIRSPEED", "airspeed"},  {"vertical_speed_fps", "vertical_speed_fpm"},
+        {"radioheight", "radio_height"},        {"headin_bug", "heading_bug"}, {"elev_trim_deg", "elevator_trim_deg"},
+    };
+    for (auto [text, nearest] : cases) EXPECT_EQ(panelhost::nearest_variable_name(text), nearest) << text;
+    EXPECT_EQ(panelhost::unknown_variable_message("radio_heigth_ft"),
+              "unknown variable \"radio_heigth_ft\" (nearest name: radio_height_ft)");
+    EXPECT_EQ(panelhost::nearest_gauge_name("Turn_Coordinator"), "Turn Coordinator");
+    EXPECT_EQ(panelhost::nearest_gauge_name("Vandor_Gauges!hsi"), "HSI");
+}
+
+TEST(Catalogue, GaugesByNameWithOrWithoutTheirModule) {
+    ASSERT_NE(panelhost::find_gauge_info("Airspeed"), nullptr);
+    EXPECT_EQ(panelhost::find_gauge_info("Vandor_Gauges!Airspeed"), panelhost::find_gauge_info("Airspeed"));
+    EXPECT_EQ(panelhost::find_gauge_info("ORVANTA.Dialcomp2.Setter!Airspeed"), nullptr);
+    EXPECT_EQ(panelhost::find_gauge_info("airspeed"), nullptr);
+    std::vector<std::string_view> names;
+    for (const VariableInfo* v : panelhost::variables_of_gauge("Radio_Alt")) names.push_back(v->name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"vertical_speed", "radio_height", "decision_height", "dh_lamp",
+                                                    "avionics_supply"}));
+    EXPECT_EQ(panelhost::gauges_reading(755), (std::vector<std::string_view>{"Radio_Alt", "HSI"}));
+}
+
+// The 8 bytes the host delivers for a variable.
+std::pair<double, std::int32_t> delivered(const panelhost::VariableStore& store, std::int32_t id) {
+    unsigned char bytes[8];
+    store.fill(id, bytes);
+    double number;
+    std::int32_t integer;
+    std::memcpy(&number, bytes, 8);
+    std::memcpy(&integer, bytes, 4);
+    return {number, integer};
+}
+
+TEST(ScriptVariables, NamesSetTheHostsValue) {
+    panelhost::VariableStore store;
+    panelhost::set_variable(store, panelhost::parse_variable("radio_height_ft"), 500);
+    EXPECT_DOUBLE_EQ(delivered(store, 614).first, 500 / 3.28084);
+    panelhost::set_variable(store, panelhost::parse_variable("radio_height"), 152.4);
+    EXPECT_EQ(delivered(store, 614).first, 152.4);
+    // An integer variable by name is delivered as the host delivers it.
+    panelhost::set_variable(store, panelhost::parse_variable("fuel_selector"), 3);
+    EXPECT_EQ(delivered(store, 307).second, 3);
+    // By number, `set` still means a double.
+    panelhost::set_variable(store, panelhost::parse_variable("307"), 3);
+    EXPECT_EQ(delivered(store, 307).first, 3.0);
+    for (double bad : {1.5, 3e10, std::nan("")})
+        EXPECT_THROW(panelhost::set_variable(store, panelhost::parse_variable("fuel_selector"), bad),
+                     panelhost::ScriptError)
+            << bad;
+}
+
+TEST(ScriptVariables, BadNamesNameTheNearest) {
+    try {
+        panelhost::parse_variable("radio_heigth_ft");
+        FAIL() << "no error";
+    } catch (const panelhost::ScriptError& e) {
+        EXPECT_STREQ(e.what(), "unknown variable \"radio_heigth_ft\" (nearest name: radio_height_ft)");
+    }
+    EXPECT_THROW(panelhost::parse_variable("0x"), panelhost::ScriptError);
+    EXPECT_THROW(panelhost::parse_variable("99999999999"), panelhost::ScriptError);
+}
+
+struct VarsCase {
+    std::vector<std::string> args;
+    int exit;
+    const char* out;  // a fragment of standard output
+    const char* err;  // a fragment of standard error
+};
+
+TEST(VarsCommand, ListsChecksAndPrintsTables) {
+    const VarsCase cases[] = {
+        {{}, 0, "614  radio_height  (m, double)  radio altitude", ""},
+        {{"Radio_Alt"}, 0, "Vandor_Gauges!Radio_Alt: 302 x 302 pixels; key events 0x10311 (66321)", ""},
+        {{"Vandor_Gauges!Radio_Alt_Switch"}, 0, "reads no host variable", ""},
+        {{"Airspeed"}, 0, "typical 0 to 200 knots; read by Airspeed", ""},
+        {{"Radio_Alt"}, 0, "alias radio_height_ft in ft: host = value x 0.3048", ""},
+        {{"--markdown"}, 0, "| `HSI` | Vandor_Gauges | 186 x 177 |", ""},
+        {{"--json", "Airspeed"}, 0, "\"gauge\":{\"module\":\"Vandor_Gauges\",\"gauge\":\"Airspeed\"", ""},
+        {{"Turn_Coordinator"}, 2, "", "no gauge named \"Turn_Coordinator\" (nearest: \"Turn Coordinator\")"},
+        {{"--markdown", "HSI"}, 2, "", "takes no gauge"},
+        {{"--fast"}, 2, "", "unknown option --fast"},
+        {{"HSI", "Clock"}, 2, "", "usage: panelhost vars"},
+    };
+    for (const VarsCase& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(panelhost::run_vars_command(c.args, out, err), c.exit) << c.out << c.err;
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    }
+}
+
+} // namespace
