@@ -42,6 +42,17 @@ enum : std::int32_t {
     setter_bmp_index = 7000, // 21 x 18 triangle pointing down
 };
 
+// --- Host variables --------------------------------------------------------
+enum : std::int32_t {
+    setter_var_course = 107, // the course set, degrees
+};
+
+// --- Key events ------------------------------------------------------------
+enum : std::uint32_t {
+    setter_event_left = 0x10157,  // left part of the band (65879)
+    setter_event_right = 0x10158, // right part of the band (65880)
+};
+
 // --- Needle callbacks --------------------------------------------------------
 // The host passes the needle's source variable record (variable 107, degrees)
 // and takes the result as the needle's angle. Neither wraps nor clamps.
@@ -67,9 +78,9 @@ static const MouseRect setter_mouse[] = {
     // the band
     {.kind = kMouseParent, .box = {10, 100, 250, 80}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // right part
-    {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10158, .function = nullptr},
+    {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_right, .function = nullptr},
     // left part
-    {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10157, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_left, .function = nullptr},
     kMouseRowEndParent, // closes the band
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -91,7 +102,7 @@ static NeedleElement setter_crank = {
         .image_flags = kImageTransparent,
         .special_flags = 2,
     },
-    .source = {.id = 107},
+    .source = {.id = setter_var_course},
     .variable_callback = setter_crank_cb,
     .tip = {124, 79}, // on the arm, at the outer side of the ball
 };
@@ -145,7 +156,7 @@ static NeedleElement setter_card = {
         .image_flags = kImageTransparent | kImageBright,
         .special_flags = 2,
     },
-    .source = {.id = 107},
+    .source = {.id = setter_var_course},
     .variable_callback = setter_card_cb,
     .tip = {110, 1}, // straight above the pivot, at the card's top edge
 };

@@ -32,6 +32,25 @@ enum : std::int32_t {
     clock_bmp_face = 1320, // 88 x 88 bezel with the dark display window
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    clock_var_hours = 3,   // time of day, hours (0 to 23)
+    clock_var_minutes = 4, // time of day, minutes
+    clock_var_seconds = 5, // time of day, seconds
+    clock_var_volts = 336, // the VOLTS readout, shown with two decimals
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    clock_event_hours_left = 0x10079,    // left half of the hour digits
+    clock_event_hours_right = 0x1007A,   // right half of the hour digits
+    clock_event_minutes_left = 0x1007B,  // left half of the minute digits
+    clock_event_minutes_right = 0x1007C, // right half of the minute digits
+    clock_event_seconds = 0x1007D,       // the second digits
+    clock_event_readout_right = 0x100FD, // right half of the VOLTS readout
+    clock_event_readout_left = 0x100FE,  // left half of the VOLTS readout
+};
+
 // --- Lookup tables -----------------------------------------------------------------
 // Both readouts: failure system 20 (key -> action).
 static const FailureRow clock_readout_failures[] = {
@@ -60,9 +79,9 @@ static StringElement clock_time = {
         .special_flags = 0,
     },
     .sources = {
-        {.id = 3},
-        {.id = 4},
-        {.id = 5},
+        {.id = clock_var_hours},
+        {.id = clock_var_minutes},
+        {.id = clock_var_seconds},
     },
     .box_w = 66,
     .box_h = 18,
@@ -93,7 +112,7 @@ static StringElement clock_readout = {
         .special_flags = 0,
     },
     .sources = {
-        {.id = 336},
+        {.id = clock_var_volts},
         {.id = kNoVariable},
         {.id = kNoVariable},
     },
@@ -134,21 +153,21 @@ static const MouseRect clock_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits
-    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007A, .function = nullptr},
+    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_right, .function = nullptr},
     // left half of the hour digits
-    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10079, .function = nullptr},
+    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_left, .function = nullptr},
     // right half of the minute digits
-    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007C, .function = nullptr},
+    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_right, .function = nullptr},
     // left half of the minute digits
-    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007B, .function = nullptr},
+    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_left, .function = nullptr},
     // the second digits
-    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x1007D, .function = nullptr},
+    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_seconds, .function = nullptr},
     // the upper readout
     {.kind = kMouseParent, .box = {17, 23, 54, 13}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FD, .function = nullptr},
+    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_right, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_left, .function = nullptr},
     kMouseRowEndParent, // closes the upper readout
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

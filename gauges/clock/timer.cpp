@@ -11,6 +11,26 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    timer_var_hours = 3,     // time of day, hours (0 to 23)
+    timer_var_minutes = 4,   // time of day, minutes
+    timer_var_seconds = 5,   // time of day, seconds
+    timer_var_volts = 336,   // the lower line (VOLTS), shown with two decimals
+    timer_var_counted = 604, // the quantity whose change the counter adds up
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    timer_event_hours_left = 0x10079,    // left half of the hour digits
+    timer_event_hours_right = 0x1007A,   // right half of the hour digits
+    timer_event_minutes_left = 0x1007B,  // left half of the minute digits
+    timer_event_minutes_right = 0x1007C, // right half of the minute digits
+    timer_event_seconds = 0x1007D,       // the second digits
+    timer_event_readout_right = 0x100FD, // right half of the lower line
+    timer_event_readout_left = 0x100FE,  // left half of the lower line
+};
+
 // The chronometer, one for the loaded module and every instance of the gauge;
 // set when the module is loaded and never saved.
 static struct {
@@ -26,7 +46,7 @@ static struct {
     .timer_elapsed = 0.0,
     .last_reading = 0.0,
     .twelve_hour = 1,
-    .reading = {.id = 604},
+    .reading = {.id = timer_var_counted},
 };
 
 // --- Callbacks -------------------------------------------------------------------
@@ -98,27 +118,27 @@ static void timer_digit_press(std::uint32_t event) {
 }
 
 static std::int32_t GAUGE_CALL timer_hours_right_mf(PixelPoint*, std::uint32_t) {
-    timer_digit_press(0x1007A);
+    timer_digit_press(timer_event_hours_right);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL timer_hours_left_mf(PixelPoint*, std::uint32_t) {
-    timer_digit_press(0x10079);
+    timer_digit_press(timer_event_hours_left);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL timer_minutes_right_mf(PixelPoint*, std::uint32_t) {
-    timer_digit_press(0x1007C);
+    timer_digit_press(timer_event_minutes_right);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL timer_minutes_left_mf(PixelPoint*, std::uint32_t) {
-    timer_digit_press(0x1007B);
+    timer_digit_press(timer_event_minutes_left);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL timer_seconds_mf(PixelPoint*, std::uint32_t) {
-    timer_digit_press(0x1007D);
+    timer_digit_press(timer_event_seconds);
     return 0;
 }
 
@@ -163,9 +183,9 @@ static StringElement timer_time = {
         .special_flags = 0,
     },
     .sources = {
-        {.id = 3},
-        {.id = 4},
-        {.id = 5},
+        {.id = timer_var_hours},
+        {.id = timer_var_minutes},
+        {.id = timer_var_seconds},
     },
     .box_w = 75,
     .box_h = 12,
@@ -196,8 +216,8 @@ static StringElement timer_readout = {
         .special_flags = 0,
     },
     .sources = {
-        {.id = 336},
-        {.id = 604},
+        {.id = timer_var_volts},
+        {.id = timer_var_counted},
         {.id = kNoVariable},
     },
     .box_w = 75,
@@ -248,9 +268,9 @@ static const MouseRect timer_mouse[] = {
     // the lower line
     {.kind = kMouseParent, .box = {8, 42, 75, 12}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {37, 0, 37, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FD, .function = nullptr},
+    {.kind = kMouseChild, .box = {37, 0, 37, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_right, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 37, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100FE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 37, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_left, .function = nullptr},
     kMouseRowEndParent, // closes the lower line
     // left button, RST
     {.kind = kMouseChild, .box = {26, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_reset_mf},

@@ -14,6 +14,17 @@ enum : std::int32_t {
     cowl_flaps_bmp_knob = 2000, // 60 x 46 knob
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    cowl_flaps_var_position = 362, // cowl flap opening, fraction 0 (closed) to 1 (open)
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    cowl_flaps_event_open = 0x102C3,  // upper half: towards OPEN
+    cowl_flaps_event_close = 0x102C4, // lower half: towards CLOSED
+};
+
 // --- Elements, drawn 1 to 2 ------------------------------------------------------
 // 2: knob, at (0, 151) closed and 134 pixels higher, at (0, 17), fully open.
 static SliderElement cowl_flaps_knob = {
@@ -29,7 +40,7 @@ static SliderElement cowl_flaps_knob = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = -60},
-    .y = {.source = {.id = 362}, .scale = -134},
+    .y = {.source = {.id = cowl_flaps_var_position}, .scale = -134},
 };
 static ElementHeader* const cowl_flaps_root_children[] = {&cowl_flaps_knob.head, nullptr};
 
@@ -56,9 +67,9 @@ static const MouseRect cowl_flaps_mouse[] = {
     // the knob's travel
     {.kind = kMouseParent, .box = {0, 17, 60, 188}, .cursor = -1, .help_id = 0xAB17, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards OPEN
-    {.kind = kMouseChild, .box = {0, 0, 60, 94}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102C3, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 60, 94}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = cowl_flaps_event_open, .function = nullptr},
     // lower half, towards CLOSED
-    {.kind = kMouseChild, .box = {0, 94, 60, 94}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102C4, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 94, 60, 94}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = cowl_flaps_event_close, .function = nullptr},
     kMouseRowEndParent, // closes the knob's travel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

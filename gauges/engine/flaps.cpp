@@ -15,6 +15,18 @@ enum : std::int32_t {
     flaps_bmp_arrow = 1090,  // 8 x 14 arrow pointer
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    flaps_var_handle = 328,  // flap handle, 0 UP to 16384 FULL
+    flaps_var_pointer = 329, // flap position on the arrow pointer, 0 UP to 16384 FULL
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    flaps_event_up = 0x100DF,   // upper half: towards UP
+    flaps_event_down = 0x100DE, // lower half: towards FULL
+};
+
 // --- Elements, drawn 1 to 3 ------------------------------------------------------
 // 25/8192 pixels per unit: 16384 moves handle and pointer 50 pixels down from
 // UP, the slot's whole travel.
@@ -32,7 +44,7 @@ static SliderElement flaps_arrow = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 0},
-    .y = {.source = {.id = 329}, .scale = 0.0030517578125},
+    .y = {.source = {.id = flaps_var_pointer}, .scale = 0.0030517578125},
 };
 static ElementHeader* const flaps_handle_children[] = {&flaps_arrow.head, nullptr};
 
@@ -50,7 +62,7 @@ static SliderElement flaps_handle = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 0},
-    .y = {.source = {.id = 328}, .scale = 0.0030517578125},
+    .y = {.source = {.id = flaps_var_handle}, .scale = 0.0030517578125},
 };
 static ElementHeader* const flaps_root_children[] = {&flaps_handle.head, nullptr};
 
@@ -76,9 +88,9 @@ static const MouseRect flaps_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB7D, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards UP
-    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100DF, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_up, .function = nullptr},
     // lower half, towards FULL
-    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x100DE, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_down, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };

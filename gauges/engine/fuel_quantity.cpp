@@ -17,6 +17,12 @@ enum : std::int32_t {
     fuel_quantity_bmp_labels = 2030, // 232 x 59 labels over the needles
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    fuel_quantity_var_right = 303, // right tank quantity, 0 (empty) to 50 on the scale
+    fuel_quantity_var_left = 304,  // left tank quantity, 0 (empty) to 50 on the scale
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // Quantity on the dial's scale, 0 at the empty mark and 50 at the full end.
 // The first two rows share a point: everything up to 0 is empty.
@@ -72,7 +78,7 @@ static NeedleElement fuel_quantity_right = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 303},
+    .source = {.id = fuel_quantity_var_right},
     .table = fuel_quantity_right_table,
     .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_right_table)),
     .callback = nullptr,
@@ -92,7 +98,7 @@ static NeedleElement fuel_quantity_left = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 304},
+    .source = {.id = fuel_quantity_var_left},
     .table = fuel_quantity_left_table,
     .table_rows = static_cast<std::int32_t>(std::size(fuel_quantity_left_table)),
     .callback = nullptr,

@@ -24,6 +24,18 @@ enum : std::int32_t {
     fuel_selector_bmp_handle = 2110,  // 220 x 90 handle at BOTH; 2111 LEFT, 2112 RIGHT
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    fuel_selector_var_position = 307, // integer selector position: 1 BOTH, 2 LEFT, 3 RIGHT
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    fuel_selector_event_both = 0x101A4,  // select BOTH tanks
+    fuel_selector_event_left = 0x101A5,  // select the LEFT tank
+    fuel_selector_event_right = 0x101A6, // select the RIGHT tank
+};
+
 // --- Elements, drawn 1 to 2 ------------------------------------------------------
 // 2: handle, one picture of the whole placard area per position.
 static IconElement fuel_selector_handle = {
@@ -38,7 +50,7 @@ static IconElement fuel_selector_handle = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 0,
     },
-    .source = {.id = 307},
+    .source = {.id = fuel_selector_var_position},
     .icon_scale = 1.0,
     .image_count = 3,
     .callback = fuel_selector_cb,
@@ -66,11 +78,11 @@ static const MouseRect fuel_selector_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB2D, .flags = 0, .event = 0, .function = nullptr},
     // LEFT, the lower left
-    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A5, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_left, .function = nullptr},
     // BOTH, the top
-    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A4, .function = nullptr},
+    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_both, .function = nullptr},
     // RIGHT, the lower right
-    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x101A6, .function = nullptr},
+    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_right, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };

@@ -11,6 +11,20 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    landing_gear_var_handle = 331,     // gear handle, down from 16383
+    landing_gear_var_leg_first = 332,  // first leg, 0 retracted to 16383 extended
+    landing_gear_var_leg_second = 333, // second leg, as the first
+    landing_gear_var_leg_third = 334,  // third leg, as the first
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    landing_gear_event_up = 0x1021F,   // upper half of the lever: GEAR UP
+    landing_gear_event_down = 0x10220, // lower half of the lever: GEAR DOWN
+};
+
 // Press-to-test counters of the amber and the green light: 18 after a click,
 // then one less at each update of the light, which stays lit while the count
 // is above 1. Module-wide, shared by every instance; start at 0.
@@ -31,9 +45,9 @@ static bool gear_test_running(std::int32_t& count) {
 
 // The three legs, read afresh through lookup_var.
 static void gear_read_legs(double (&legs)[3]) {
-    legs[0] = lookup_number(332);
-    legs[1] = lookup_number(333);
-    legs[2] = lookup_number(334);
+    legs[0] = lookup_number(landing_gear_var_leg_first);
+    legs[1] = lookup_number(landing_gear_var_leg_second);
+    legs[2] = lookup_number(landing_gear_var_leg_third);
 }
 
 // Amber light, gear in transit: lit (0) while any leg lies strictly between
@@ -106,7 +120,7 @@ static IconElement landing_gear_lever = {
         .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 331},
+    .source = {.id = landing_gear_var_handle},
     .icon_scale = 1.0,
     .image_count = 2,
     .callback = gear_lever_cb,
@@ -179,9 +193,9 @@ static const MouseRect landing_gear_mouse[] = {
     // the lever
     {.kind = kMouseParent, .box = {34, 25, 33, 110}, .cursor = -1, .help_id = 0xAB30, .flags = 0, .event = 0, .function = nullptr},
     // upper half, GEAR UP
-    {.kind = kMouseChild, .box = {0, 0, 33, 55}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x1021F, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 33, 55}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_up, .function = nullptr},
     // lower half, GEAR DOWN
-    {.kind = kMouseChild, .box = {0, 55, 33, 55}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = 0x10220, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 55, 33, 55}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_down, .function = nullptr},
     kMouseRowEndParent, // closes the lever
     // the amber light
     {.kind = kMouseParent, .box = {5, 37, 28, 28}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},

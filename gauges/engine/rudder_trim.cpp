@@ -28,6 +28,17 @@ enum : std::int32_t {
     rudder_trim_bmp_wheel = 1441,   // 200 x 40 wheel, six phases 1441 to 1446
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    rudder_trim_var_angle = 787, // rudder trim angle, radians
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    rudder_trim_event_left = 0x102E6,  // left half of the wheel: NOSE LEFT
+    rudder_trim_event_right = 0x102E7, // right half of the wheel: NOSE RIGHT
+};
+
 // --- Elements, drawn 1 to 4 ------------------------------------------------------
 // 4: face overlay.
 static StaticElement rudder_trim_overlay = {
@@ -59,7 +70,7 @@ static SliderElement rudder_trim_pointer = {
         .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 787}, .scale = 263.5605857601787},
+    .x = {.source = {.id = rudder_trim_var_angle}, .scale = 263.5605857601787},
     .y = {.source = {.id = kNoVariable}, .scale = 85.94366926962348},
 };
 static ElementHeader* const rudder_trim_wheel_children[] = {&rudder_trim_pointer.head, nullptr};
@@ -77,7 +88,7 @@ static IconElement rudder_trim_wheel = {
         .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 787},
+    .source = {.id = rudder_trim_var_angle},
     .icon_scale = 1.0,
     .image_count = 6,
     .callback = rudder_trim_wheel_cb,
@@ -107,9 +118,9 @@ static const MouseRect rudder_trim_mouse[] = {
     // the wheel
     {.kind = kMouseParent, .box = {30, 36, 200, 40}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // left half, NOSE LEFT
-    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102E6, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_left, .function = nullptr},
     // right half, NOSE RIGHT
-    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x102E7, .function = nullptr},
+    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_right, .function = nullptr},
     kMouseRowEndParent, // closes the wheel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -40,6 +40,12 @@ enum : std::int32_t {
     tachometer_bmp_mark = 1010,      // 8 x 132 eleven hourglass marks; mask 1011
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    tachometer_var_rpm = 390,     // engine speed, revolutions per minute
+    tachometer_var_running = 607, // running time, seconds (the hour drums)
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // Revolutions per minute; points under the dial's marks.
 static const NonlinearityRow tachometer_needle_table[] = {
@@ -92,7 +98,7 @@ static MovingElement tachometer_thousands = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 36000000},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 36000000},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_hundreds_children[] = {&tachometer_thousands.head, nullptr};
@@ -111,7 +117,7 @@ static MovingElement tachometer_hundreds = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 3600000},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 3600000},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_tens_children[] = {&tachometer_hundreds.head, nullptr};
@@ -130,7 +136,7 @@ static MovingElement tachometer_tens = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 360000},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 360000},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_units_children[] = {&tachometer_tens.head, nullptr};
@@ -149,7 +155,7 @@ static MovingElement tachometer_units = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 36000},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 36000},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_tenths_children[] = {&tachometer_units.head, nullptr};
@@ -168,7 +174,7 @@ static MovingElement tachometer_tenths = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 3600},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 3600},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_mark_children[] = {&tachometer_tenths.head, nullptr};
@@ -187,7 +193,7 @@ static MovingElement tachometer_mark = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 607}, .minimum = 0, .maximum = 360},
+    .y = {.source = {.id = tachometer_var_running}, .minimum = 0, .maximum = 360},
     .callback_y = hour_meter_drum_cb,
 };
 static ElementHeader* const tachometer_needle_children[] = {&tachometer_mark.head, nullptr};
@@ -205,7 +211,7 @@ static NeedleElement tachometer_needle = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 390},
+    .source = {.id = tachometer_var_rpm},
     .table = tachometer_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(tachometer_needle_table)),
     .callback = nullptr,

@@ -11,6 +11,20 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    thrust_controls_var_throttle = 128,  // throttle lever, 0 to 16384
+    thrust_controls_var_propeller = 129, // propeller lever, 0 to 16384
+    thrust_controls_var_mixture = 130,   // mixture lever, 0 to 16384
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    thrust_controls_event_throttle = 0x100A1,  // set the throttle lever, value 0 to 16384
+    thrust_controls_event_propeller = 0x100E7, // set the propeller lever, value 0 to 16384
+    thrust_controls_event_mixture = 0x100ED,   // set the mixture lever, value 0 to 16384
+};
+
 // The header that the host passed to the gauge callback last: the levers read
 // their column height from its mouse rectangle list. Null until the first
 // call; every instance leads to the same list, so the last call may win.
@@ -41,17 +55,17 @@ static void thrust_lever_send(std::uint32_t event, const PixelPoint* point) {
 
 // The three columns; the mouse flags are not read.
 static std::int32_t GAUGE_CALL throttle_lever_mf(PixelPoint* point, std::uint32_t) {
-    thrust_lever_send(0x100A1, point);
+    thrust_lever_send(thrust_controls_event_throttle, point);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL propeller_lever_mf(PixelPoint* point, std::uint32_t) {
-    thrust_lever_send(0x100E7, point);
+    thrust_lever_send(thrust_controls_event_propeller, point);
     return 0;
 }
 
 static std::int32_t GAUGE_CALL mixture_lever_mf(PixelPoint* point, std::uint32_t) {
-    thrust_lever_send(0x100ED, point);
+    thrust_lever_send(thrust_controls_event_mixture, point);
     return 0;
 }
 
@@ -81,7 +95,7 @@ static SliderElement thrust_controls_throttle = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 1.0},
-    .y = {.source = {.id = 128}, .scale = thrust_controls_knob_scale},
+    .y = {.source = {.id = thrust_controls_var_throttle}, .scale = thrust_controls_knob_scale},
 };
 
 static SliderElement thrust_controls_propeller = {
@@ -97,7 +111,7 @@ static SliderElement thrust_controls_propeller = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 1.0},
-    .y = {.source = {.id = 129}, .scale = thrust_controls_knob_scale},
+    .y = {.source = {.id = thrust_controls_var_propeller}, .scale = thrust_controls_knob_scale},
 };
 
 static SliderElement thrust_controls_mixture = {
@@ -113,7 +127,7 @@ static SliderElement thrust_controls_mixture = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 1.0},
-    .y = {.source = {.id = 130}, .scale = thrust_controls_knob_scale},
+    .y = {.source = {.id = thrust_controls_var_mixture}, .scale = thrust_controls_knob_scale},
 };
 static ElementHeader* const thrust_controls_root_children[] = {
     &thrust_controls_throttle.head,

@@ -11,6 +11,16 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    vertical_trim_var_angle = 783, // elevator trim angle, radians
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    vertical_trim_event_set = 0x100AA, // set the elevator trim, value -16383 to 16383 (+-20 degrees)
+};
+
 // --- Callbacks -----------------------------------------------------------------
 // Wheel: six pictures per 5 degrees of trim, running against the trim (v is
 // subtracted). 9/pi keeps the dividend positive for every reachable angle (so
@@ -29,13 +39,13 @@ static double GAUGE_CALL elevator_trim_wheel_cb(IconElement* element) {
 static std::int32_t elevator_trim_step(std::uint32_t flags, std::int32_t direction) {
     constexpr double units_per_radian = 46933.83778814138;
     constexpr double limit = 16383;
-    double current = std::trunc(lookup_number(783) * units_per_radian);
+    double current = std::trunc(lookup_number(vertical_trim_var_angle) * units_per_radian);
     if (std::isnan(current)) current = 0;
     const std::int32_t amount = direction * ((flags & kMouseRepeat) != 0 ? 320 : 32);
     double position = current + amount;
     if (position > limit) position = limit;
     else if (position < -limit) position = -limit;
-    panel().trigger_key_event(0x100AA, static_cast<std::int32_t>(position));
+    panel().trigger_key_event(vertical_trim_event_set, static_cast<std::int32_t>(position));
     return 0;
 }
 
@@ -91,7 +101,7 @@ static SliderElement vertical_trim_pointer = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 42.97183463481174},
-    .y = {.source = {.id = 783}, .scale = 87.37606375745054},
+    .y = {.source = {.id = vertical_trim_var_angle}, .scale = 87.37606375745054},
 };
 static ElementHeader* const vertical_trim_wheel_children[] = {&vertical_trim_pointer.head, nullptr};
 
@@ -108,7 +118,7 @@ static IconElement vertical_trim_wheel = {
         .image_flags = kImageTransparent | kImageErase,
         .special_flags = 0,
     },
-    .source = {.id = 783},
+    .source = {.id = vertical_trim_var_angle},
     .icon_scale = 1.0,
     .image_count = 6,
     .callback = elevator_trim_wheel_cb,

@@ -20,6 +20,18 @@ enum : std::int32_t {
     airspeed_bmp_strip = 1060,      // 225 x 17 pressure-altitude strip; mask 1061
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    airspeed_var_indicated = 61, // indicated airspeed, knots as the dial reads it
+    airspeed_var_ring = 62,      // turns the TAS ring (x 2.0) and moves the altitude strip (0 to 90)
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    airspeed_event_knob_left = 0x1015E,  // left half of the setting knob
+    airspeed_event_knob_right = 0x1015D, // right half of the setting knob
+};
+
 // --- Lookup tables -----------------------------------------------------------
 // Points on the background under the dial's marks; the needle turns clockwise
 // from row to row. Rows 5 and 6 share a point: the needle stops at 200 knots.
@@ -69,7 +81,7 @@ static NeedleElement airspeed_needle = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 61},
+    .source = {.id = airspeed_var_indicated},
     .table = airspeed_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(airspeed_needle_table)),
     .callback = nullptr,
@@ -89,7 +101,7 @@ static MovingElement airspeed_strip = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 62}, .minimum = 0, .maximum = 90},
+    .x = {.source = {.id = airspeed_var_ring}, .minimum = 0, .maximum = 90},
     .y = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
 };
 static ElementHeader* const airspeed_ring_children[] = {&airspeed_strip.head, nullptr};
@@ -109,7 +121,7 @@ static SpriteElement airspeed_ring = {
     },
     .x = {.source = {.id = kNoVariable}, .scale = 0},
     .y = {.source = {.id = kNoVariable}, .scale = 0},
-    .rotation = {.source = {.id = 62}, .scale = 2.0},
+    .rotation = {.source = {.id = airspeed_var_ring}, .scale = 2.0},
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
 };
@@ -138,9 +150,9 @@ static const MouseRect airspeed_mouse[] = {
     // the setting knob
     {.kind = kMouseParent, .box = {12, 121, 26, 26}, .cursor = -1, .help_id = 0xAB69, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015E, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015D, .function = nullptr},
+    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_right, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -11,6 +11,19 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    altimeter_var_altitude = 74, // altitude, feet
+    altimeter_var_setting = 75,  // pressure setting, millibars (turns the knob)
+    altimeter_var_window = 76,   // pressure setting, inches of mercury (the window)
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    altimeter_event_knob_left = 0x1015C,  // left half of the setting knob
+    altimeter_event_knob_right = 0x1015B, // right half of the setting knob
+};
+
 // --- Callbacks -----------------------------------------------------------------
 // Pressure window, y axis: variable 76 kept within the strip's printed labels,
 // which are the element's own y minimum and maximum (28.1 and 31.5 inHg); the
@@ -77,7 +90,7 @@ static NeedleElement altimeter_knob = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80,
         .special_flags = 0,
     },
-    .source = {.id = 75},
+    .source = {.id = altimeter_var_setting},
     .table = altimeter_knob_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_knob_table)),
     .callback = nullptr,
@@ -113,7 +126,7 @@ static NeedleElement altimeter_hundreds = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74},
+    .source = {.id = altimeter_var_altitude},
     .table = altimeter_hundreds_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_hundreds_table)),
     .callback = nullptr,
@@ -133,7 +146,7 @@ static NeedleElement altimeter_thousands = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74},
+    .source = {.id = altimeter_var_altitude},
     .table = altimeter_thousands_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_thousands_table)),
     .callback = nullptr,
@@ -153,7 +166,7 @@ static NeedleElement altimeter_tens = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 74},
+    .source = {.id = altimeter_var_altitude},
     .table = altimeter_tens_table,
     .table_rows = static_cast<std::int32_t>(std::size(altimeter_tens_table)),
     .callback = nullptr,
@@ -174,7 +187,7 @@ static MovingElement altimeter_window = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .minimum = 0, .maximum = 0},
-    .y = {.source = {.id = 76}, .minimum = 28.1, .maximum = 31.5},
+    .y = {.source = {.id = altimeter_var_window}, .minimum = 28.1, .maximum = 31.5},
     .callback_y = altimeter_window_cb,
 };
 static ElementHeader* const altimeter_root_children[] = {&altimeter_window.head, nullptr};
@@ -202,9 +215,9 @@ static const MouseRect altimeter_mouse[] = {
     // the setting knob
     {.kind = kMouseParent, .box = {8, 123, 27, 27}, .cursor = -1, .help_id = 0xAB3A, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015C, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1015B, .function = nullptr},
+    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_right, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

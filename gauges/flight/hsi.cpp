@@ -29,6 +29,14 @@ enum : std::int32_t {
     hsi_var_heading_bug = 855,    // heading bug, degrees
 };
 
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    hsi_event_heading_left = 0x10158,  // left half of the heading knob
+    hsi_event_heading_right = 0x10157, // right half of the heading knob
+    hsi_event_course_left = 0x1007E,   // left half of the course knob
+    hsi_event_course_right = 0x1007F,  // right half of the course knob
+};
+
 // --- Callbacks -------------------------------------------------------------------
 // Card: turned against the heading (the source value, 84), so that its N mark
 // stays towards north.
@@ -374,16 +382,16 @@ static const MouseRect hsi_mouse[] = {
     // the heading knob, centred on (165, 145)
     {.kind = kMouseParent, .box = {150, 130, 30, 30}, .cursor = -1, .help_id = 0xAB33, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10158, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_left, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10157, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_right, .function = nullptr},
     kMouseRowEndParent, // closes the heading knob
     // the course knob, centred on (21, 145)
     {.kind = kMouseParent, .box = {6, 130, 30, 30}, .cursor = -1, .help_id = 0xAB38, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007E, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_left, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x1007F, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_right, .function = nullptr},
     kMouseRowEndParent, // closes the course knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -17,6 +17,11 @@ enum : std::int32_t {
     oat_bmp_bezel = 1360,      // 250 x 250, black inside
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    oat_var_temperature = 341, // outside air temperature, degrees Celsius
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // Degrees Celsius. About the pivot (125, 125) the scale's ends lie at 198.7 deg
 // (-57) and 174.4 deg (66) clockwise from straight up; between them the needle
@@ -59,7 +64,7 @@ static NeedleElement oat_needle = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 341},
+    .source = {.id = oat_var_temperature},
     .table = oat_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(oat_needle_table)),
     .callback = nullptr,

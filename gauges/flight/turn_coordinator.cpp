@@ -39,6 +39,13 @@ enum : std::int32_t {
     turn_bmp_bezel = 1220,      // 158 x 158, black inside the glass
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    turn_var_ball = 69,  // inclinometer ball position, both axes of the ball
+    turn_var_rate = 70,  // rate of turn, 256ths of the table's unit (4.5: 45 deg bank)
+    turn_var_flag = 753, // flag window: empty at 20 or less, flag in view above
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // About the pivot (79, 76) rows 2 and 3 lie 45 deg either side of straight up:
 // 0 is wings level, +-4.5 a 45 deg bank, and the end rows repeat their
@@ -87,7 +94,7 @@ static NeedleElement turn_aircraft = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 70},
+    .source = {.id = turn_var_rate},
     .table = turn_aircraft_table,
     .table_rows = static_cast<std::int32_t>(std::size(turn_aircraft_table)),
     .callback = turn_rate_cb,
@@ -107,7 +114,7 @@ static IconElement turn_flag = {
         .image_flags = kImageTransparent | kImageErase | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 753},
+    .source = {.id = turn_var_flag},
     .icon_scale = 1.0,
     .image_count = 1,
     .callback = turn_flag_cb,
@@ -144,8 +151,8 @@ static SliderElement turn_ball = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 69}, .scale = 0.234375},
-    .y = {.source = {.id = 69}, .scale = -0.00018310546875},
+    .x = {.source = {.id = turn_var_ball}, .scale = 0.234375},
+    .y = {.source = {.id = turn_var_ball}, .scale = -0.00018310546875},
     .callback_y = turn_ball_lift_cb,
 };
 static ElementHeader* const turn_root_children[] = {&turn_ball.head, nullptr};

@@ -18,6 +18,11 @@ enum : std::int32_t {
     vertical_speed_bmp_bezel = 360,      // 306 x 309, black inside the glass
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    vertical_speed_var_rate = 65, // vertical speed, 1/256 metre per second
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // Variable 65 is in 1/256 metre per second; the dial is in feet per minute.
 // Evaluated in double precision in exactly this order.
@@ -71,7 +76,7 @@ static NeedleElement vertical_speed_needle = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 65},
+    .source = {.id = vertical_speed_var_rate},
     .table = vertical_speed_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(vertical_speed_needle_table)),
     .callback = nullptr,

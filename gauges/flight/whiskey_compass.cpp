@@ -14,6 +14,11 @@ enum : std::int32_t {
     compass_bmp_card = 1240,    // 492 x 40 card strip, labels descending left to right; mask 1241
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    compass_var_heading = 83, // magnetic heading, degrees
+};
+
 // --- Lookup tables ---------------------------------------------------------------
 // Failure system 12 (key -> action).
 static const FailureRow compass_card_failures[] = {
@@ -38,7 +43,7 @@ static MovingElement compass_card = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = 83}, .minimum = 360, .maximum = 0},
+    .x = {.source = {.id = compass_var_heading}, .minimum = 360, .maximum = 0},
     .y = {.source = {.id = kNoVariable}, .minimum = 360, .maximum = 360},
 };
 static ElementHeader* const compass_root_children[] = {&compass_card.head, nullptr};

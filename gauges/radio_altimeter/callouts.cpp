@@ -27,6 +27,14 @@ namespace vandor {
 
 using namespace gauge;
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    callouts_var_vertical_speed = 65, // vertical speed, 1/256 metre per second
+    callouts_var_height = 614,        // radio altitude, metres
+    callouts_var_dh = 615,            // decision height on the DH index, metres
+    callouts_var_gate = 755,          // callouts only while this reads 20 or more
+};
+
 namespace {
 
 // One callout: due when the radio altitude reaches the threshold from above
@@ -68,9 +76,9 @@ double smoothed_vertical_speed = 0;      // feet per minute, climbing positive; 
 
 // Kept between lookups: between two updates the radio altitude's record still
 // holds the previous reading.
-VarRecord radio_altitude_var = {.id = 614};  // metres
-VarRecord dh_index_var = {.id = 615};        // metres
-VarRecord vertical_speed_var = {.id = 65};   // 1/256 m/s
+VarRecord radio_altitude_var = {.id = callouts_var_height};
+VarRecord dh_index_var = {.id = callouts_var_dh};
+VarRecord vertical_speed_var = {.id = callouts_var_vertical_speed};
 
 constexpr std::int32_t callouts_min_variable_755 = 20;
 
@@ -133,7 +141,7 @@ void update_callouts() {
 
     // The readings above follow the aircraft whatever the power and the parameter.
     if (!radio_alt_power || !sound_enabled) return;
-    VarRecord var_755 = {.id = 755};
+    VarRecord var_755 = {.id = callouts_var_gate};
     panel().lookup_var(&var_755);
     if (!(var_755.value.number >= callouts_min_variable_755)) return;
 

@@ -38,6 +38,19 @@ enum : std::int32_t {
     radio_alt_bmp_bezel = 50,    // 302 x 302, black inside the glass
 };
 
+// --- Host variables ----------------------------------------------------------
+enum : std::int32_t {
+    radio_alt_var_height = 614, // radio altitude, metres
+    radio_alt_var_dh = 615,     // decision height set on the DH index, metres
+    radio_alt_var_lamp = 616,   // DH lamp: 0 lit yellow, 1 lit red
+};
+
+// --- Key events --------------------------------------------------------------
+enum : std::uint32_t {
+    radio_alt_event_knob_left = 0x10312,  // left half of the knob at the lower left
+    radio_alt_event_knob_right = 0x10311, // right half of the knob at the lower left
+};
+
 // --- Lookup tables -------------------------------------------------------------
 // Marks of the dial, in metres (feet / 3.28084). From 2,500 ft the scale ends;
 // the last row lets the pointer creep on toward 99,999 ft.
@@ -96,7 +109,7 @@ static IconElement radio_alt_lamp = {
         .image_flags = kImageTransparent | kImageErase | kImageBright,
         .special_flags = 0,
     },
-    .source = {.id = 616},
+    .source = {.id = radio_alt_var_lamp},
     .icon_scale = 1.0,
     .image_count = 2,
     .callback = radio_alt_lamp_cb,
@@ -116,7 +129,7 @@ static NeedleElement radio_alt_dh_index = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 615},
+    .source = {.id = radio_alt_var_dh},
     .table = radio_alt_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
     .callback = nullptr,
@@ -136,7 +149,7 @@ static NeedleElement radio_alt_pointer = {
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .source = {.id = 614},
+    .source = {.id = radio_alt_var_height},
     .table = radio_alt_needle_table,
     .table_rows = static_cast<std::int32_t>(std::size(radio_alt_needle_table)),
     .callback = radio_alt_pointer_cb,
@@ -165,9 +178,9 @@ static const MouseRect radio_alt_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAA14, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10312, .function = nullptr},
+    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0x10311, .function = nullptr},
+    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_right, .function = nullptr},
     kMouseRowEndParent,
     kMouseRowEnd,
 };
