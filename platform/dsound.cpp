@@ -10,13 +10,17 @@
 // recorded for the bench; each may be made to fail (standin::fail_call).
 // Release is counted by reference and cannot fail. A call on an object
 // already released ends the process with a message: that is a module bug.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/standin_dsound.h"
+#include "platform/standin_mixer.h"
 #include "standin_internal.h"
 
 namespace standin {
@@ -37,6 +41,15 @@ long checksum(const std::vector<unsigned char>& bytes) {
 
 struct Device;
 
+// One stretch of play of a buffer: its bytes as they were when it started.
+struct Voice {
+    PlayedVoice shown;
+    WAVEFORMATEX format{};
+    std::vector<unsigned char> bytes;
+    DWORD start_byte = 0;
+};
+std::vector<Voice> g_voices;
+
 struct Buffer final : IDirectSoundBuffer {
     Device* device = nullptr;
     int sound = 0;               // the WAVE resource it was made for
@@ -49,6 +62,8 @@ struct Buffer final : IDirectSoundBuffer {
     bool looping = false;
     double started = 0;          // simulated time of Play
     DWORD started_at = 0;        // position at Play
+    LONG volume = 0;             // hundredths of a decibel
+    long voice = -1;             // its voice in g_voices while it plays
     bool locked = false;
     void* lock_first = nullptr;
     DWORD lock_first_bytes = 0;
@@ -68,7 +83,45 @@ struct Buffer final : IDirectSoundBuffer {
         if (now() - started >= seconds_from(started_at)) {
             playing = false;
             position = 0;
+            voice = -1;
         }
+    }
+
+    // Where play is now, in bytes (only while playing).
+    DWORD play_position() const {
+        const double frames = (now() - started) * format.nSamplesPerSec;
+        const double total = static_cast<double>(bytes.size()) / format.nBlockAlign;
+        double at = started_at / format.nBlockAlign + std::floor(frames);
+        if (looping) at = std::fmod(at, total);
+        return at >= total ? 0 : static_cast<DWORD>(at) * format.nBlockAlign;
+    }
+
+    // The sound track: a voice starts with play, from the buffer's position.
+    void start_voice() {
+        try {
+            Voice v;
+            v.shown = {.sound = sound,
+                       .start = now(),
+                       .end = looping ? std::numeric_limits<double>::infinity() : now() + seconds_from(started_at),
+                       .volume = volume,
+                       .looping = looping};
+            v.format = format;
+            v.bytes = bytes;
+            v.start_byte = started_at;
+            g_voices.push_back(std::move(v));
+            voice = static_cast<long>(g_voices.size()) - 1;
+        } catch (...) {
+            voice = -1;  // the track goes without it; the play itself stands
+        }
+    }
+
+    // The voice stops now (the buffer stopped or goes on differently).
+    void stop_voice() {
+        if (voice >= 0 && static_cast<std::size_t>(voice) < g_voices.size()) {
+            PlayedVoice& v = g_voices[static_cast<std::size_t>(voice)].shown;
+            v.end = std::min(v.end, now());
+        }
+        voice = -1;
     }
 
     void log(const char* op, std::vector<SoundField> more = {}) {
@@ -129,12 +182,21 @@ struct Buffer final : IDirectSoundBuffer {
         if (call_fails("IDirectSoundBuffer::Play")) return DSERR_GENERIC;
         if (reserved != 0 || priority != 0 || (play_flags & ~DWORD{DSBPLAY_LOOPING}) != 0) return DSERR_INVALIDPARAM;
         catch_up();
-        if (!playing) {
+        const bool loop = (play_flags & DSBPLAY_LOOPING) != 0;
+        if (playing && loop != looping) {
+            // Plays on from where it is, looping now or not.
+            started_at = play_position();
+            started = now();
+            stop_voice();
+            looping = loop;
+            start_voice();
+        } else if (!playing) {
             playing = true;
             started = now();
             started_at = position;
+            looping = loop;
+            start_voice();
         }
-        looping = (play_flags & DSBPLAY_LOOPING) != 0;
         log("play", {{.key = "flags", .number = static_cast<long>(play_flags), .text = ""}});
         return DS_OK;
     }
@@ -148,6 +210,8 @@ struct Buffer final : IDirectSoundBuffer {
         if (playing) {
             started = now();
             started_at = position;
+            stop_voice();
+            start_voice();
         }
         log("position", {{.key = "position", .number = static_cast<long>(new_position), .text = ""}});
         return DS_OK;
@@ -158,6 +222,15 @@ struct Buffer final : IDirectSoundBuffer {
         if (call_fails("IDirectSoundBuffer::SetVolume")) return DSERR_GENERIC;
         if ((flags & DSBCAPS_CTRLVOLUME) == 0 || volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
             return DSERR_INVALIDPARAM;
+        catch_up();
+        if (playing && volume != this->volume) {
+            started_at = play_position();
+            started = now();
+            stop_voice();
+            this->volume = volume;
+            start_voice();
+        }
+        this->volume = volume;
         log("volume", {{.key = "volume", .number = volume, .text = ""}});
         return DS_OK;
     }
@@ -235,6 +308,8 @@ Object& fresh_object(std::vector<std::unique_ptr<Object>>& list) {
 }
 
 void drop(Buffer& b) {
+    b.catch_up();
+    b.stop_voice();  // a released buffer is silent from now on
     b.references = 0;
     std::vector<unsigned char>().swap(b.bytes);
 }
@@ -298,7 +373,65 @@ HRESULT STDMETHODCALLTYPE Device::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTS
     return DS_OK;
 }
 
+// One frame of a voice's bytes as a value in [-1, 1), its channels averaged.
+double frame_value(const Voice& v, std::size_t frame) {
+    const std::size_t at = frame * v.format.nBlockAlign;
+    double sum = 0;
+    for (int c = 0; c < v.format.nChannels; ++c) {
+        if (v.format.wBitsPerSample == 8) {
+            sum += (v.bytes[at + c] - 128) / 128.0;
+        } else {
+            const std::size_t i = at + 2 * static_cast<std::size_t>(c);
+            sum += static_cast<std::int16_t>(v.bytes[i] | (v.bytes[i + 1] << 8)) / 32768.0;
+        }
+    }
+    return sum / v.format.nChannels;
+}
+
 } // namespace
+
+std::vector<PlayedVoice> played_voices() {
+    std::vector<PlayedVoice> out;
+    for (const Voice& v : g_voices) out.push_back(v.shown);
+    return out;
+}
+
+int played_rate() { return g_voices.empty() ? 0 : static_cast<int>(g_voices.front().format.nSamplesPerSec); }
+
+void clear_played() {
+    g_voices.clear();
+    for (const auto& b : g_buffers) b->voice = -1;
+}
+
+std::vector<std::int16_t> mix_played(double from, std::size_t count, int rate) {
+    std::vector<double> sum(count, 0.0);
+    if (rate <= 0) return std::vector<std::int16_t>(count, 0);
+    const auto sample_at = [rate](double t) { return static_cast<long long>(std::llround(t * rate)); };
+    const long long first = sample_at(from);
+    for (const Voice& v : g_voices) {
+        const std::size_t frames = v.bytes.size() / v.format.nBlockAlign;
+        if (frames == 0) continue;
+        const double gain = std::pow(10.0, v.shown.volume / 2000.0);
+        const long long start = sample_at(v.shown.start);
+        const long long end = std::isinf(v.shown.end) ? std::numeric_limits<long long>::max() : sample_at(v.shown.end);
+        const long long begin = std::max(start, first);
+        const long long stop = std::min<long long>(end, first + static_cast<long long>(count));
+        const std::size_t start_frame = v.start_byte / v.format.nBlockAlign;
+        for (long long n = begin; n < stop; ++n) {
+            // The voice's own frame for output sample n: exact when the rates agree.
+            std::size_t frame = start_frame + static_cast<std::size_t>((n - start) * v.format.nSamplesPerSec / rate);
+            if (frame >= frames) {
+                if (!v.shown.looping) break;
+                frame %= frames;
+            }
+            sum[static_cast<std::size_t>(n - first)] += gain * frame_value(v, frame);
+        }
+    }
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum[i] * 32767.0), -32768L, 32767L));
+    return out;
+}
 
 void count_sound_objects(LiveObjects& live) {
     for (const auto& d : g_devices) live.devices += d->alive() ? 1 : 0;
