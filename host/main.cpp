@@ -20,6 +20,7 @@
 #include "host/script.h"
 #include "host/sound_bench.h"
 #if PANELHOST_RENDER
+#include "host/fly_command.h"
 #include "host/panel_command.h"
 #endif
 #include "host/vars_command.h"
@@ -31,6 +32,8 @@ const char kUsage[] =
 #if PANELHOST_RENDER
     "       panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n"
     "       panelhost lint PANEL.CFG [--gauges DIR]...\n"
+    "       panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...\n"
+    "                     [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]\n"
 #endif
     "       panelhost vars [--markdown | --json] [GAUGE]\n"
     "\n"
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     // Subcommands of the native bench, each in its own file.
     if (argc > 1 && std::string(argv[1]) == "panel") return panelhost::panel_main(argc - 1, argv + 1);
     if (argc > 1 && std::string(argv[1]) == "lint") return panelhost::lint_main(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "fly") return panelhost::fly_main(argc - 1, argv + 1);
 #endif
     if (argc > 1 && std::string(argv[1]) == "vars")
         return panelhost::run_vars_command({argv + 2, argv + argc}, std::cout, std::cerr);
