@@ -406,16 +406,19 @@ void clear_played() {
 std::vector<std::int16_t> mix_played(double from, std::size_t count, int rate) {
     std::vector<double> sum(count, 0.0);
     if (rate <= 0) return std::vector<std::int16_t>(count, 0);
-    const auto sample_at = [rate](double t) { return static_cast<long long>(std::llround(t * rate)); };
-    const long long first = sample_at(from);
+    // A voice starts (and stops) at the first output sample at or after its
+    // time, counted from `from`; a hair of clock rounding is no sample later.
+    const auto sample_at = [rate, from](double t) {
+        return static_cast<long long>(std::ceil((t - from) * rate - 1e-6));
+    };
     for (const Voice& v : g_voices) {
         const std::size_t frames = v.bytes.size() / v.format.nBlockAlign;
         if (frames == 0) continue;
         const double gain = std::pow(10.0, v.shown.volume / 2000.0);
         const long long start = sample_at(v.shown.start);
         const long long end = std::isinf(v.shown.end) ? std::numeric_limits<long long>::max() : sample_at(v.shown.end);
-        const long long begin = std::max(start, first);
-        const long long stop = std::min<long long>(end, first + static_cast<long long>(count));
+        const long long begin = std::max(start, 0LL);
+        const long long stop = std::min<long long>(end, static_cast<long long>(count));
         const std::size_t start_frame = v.start_byte / v.format.nBlockAlign;
         for (long long n = begin; n < stop; ++n) {
             // The voice's own frame for output sample n: exact when the rates agree.
@@ -424,7 +427,7 @@ std::vector<std::int16_t> mix_played(double from, std::size_t count, int rate) {
                 if (!v.shown.looping) break;
                 frame %= frames;
             }
-            sum[static_cast<std::size_t>(n - first)] += gain * frame_value(v, frame);
+            sum[static_cast<std::size_t>(n)] += gain * frame_value(v, frame);
         }
     }
     std::vector<std::int16_t> out(count);

@@ -53,7 +53,7 @@ protected:
         return played;
     }
     long long sample_of_update(int update) const {
-        return std::llround((start_ + update * kUpdateSeconds) * kRate) - std::llround(start_ * kRate);
+        return static_cast<long long>(std::ceil(update * kUpdateSeconds * kRate - 1e-6));
     }
 
     CalloutBench bench_;

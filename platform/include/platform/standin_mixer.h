@@ -26,7 +26,8 @@ std::vector<PlayedVoice> played_voices();
 int played_rate();
 
 // `count` samples of 16-bit signed mono PCM at `rate` samples per second,
-// from simulated time `from`: every voice summed at its volume (a gain of
+// from simulated time `from`: every voice from the first sample at or after
+// its start until the first at or after its end, summed at its volume (a gain of
 // 10^(volume / 2000)), 8-bit samples centred on 128, channels averaged, a
 // voice of another rate resampled, the sum clipped to 16 bits.
 std::vector<std::int16_t> mix_played(double from, std::size_t count, int rate);

@@ -1,0 +1,246 @@
+// panelhost fly, end to end: the sound track holds each callout from the
+// update that starts it, the MP4 holds a frame for every 1/fps of the flight,
+// and a bad flight file is refused with its line, writing nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 11025;
+constexpr double kTick = 1.0 / 18;
+constexpr double kFeetPerMetre = 3.28084;
+
+struct Outcome {
+    int status;
+    std::string output;  // standard output and error
+};
+
+// Test paths only (no blanks, no quotes): the shell may see them.
+Outcome run(const std::string& command) {
+    Outcome r{-1, {}};
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return r;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.output.append(buffer, n);
+    const int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<unsigned char> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t word(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
+}
+
+// The "data" chunk of a RIFF WAVE file, and its rate and bits per sample.
+struct Wave {
+    std::uint32_t rate = 0;
+    int bits = 0;
+    std::vector<double> samples;  // in [-1, 1)
+};
+
+Wave read_wave(const fs::path& path) {
+    const std::vector<unsigned char> b = read_file(path);
+    Wave w;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::uint32_t size = word(b, at + 4);
+        const std::string id(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
+        if (id == "fmt ") {
+            w.rate = word(b, at + 12);
+            w.bits = b[at + 22];
+        } else if (id == "data") {
+            for (std::size_t i = at + 8; i + (w.bits / 8) <= at + 8 + size && i < b.size(); i += w.bits / 8)
+                w.samples.push_back(w.bits == 8 ? (b[i] - 128) / 128.0
+                                                : static_cast<std::int16_t>(b[i] | b[i + 1] << 8) / 32768.0);
+        }
+        at += 8 + size + (size & 1);
+    }
+    return w;
+}
+
+fs::path recording(int sound) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%04d_", sound);
+    for (const auto& e : fs::directory_iterator(fs::path(VANDOR_SOURCE_DIR) / "resources" / "voice"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
+    return {};
+}
+
+// The offset in [from, to] at which `needle` matches `track` best, and how well
+// (normalised cross-correlation, 1 = the same shape).
+std::pair<long, double> best_match(const std::vector<double>& track, const std::vector<double>& needle, long from,
+                                   long to) {
+    double needle_energy = 0;
+    for (double v : needle) needle_energy += v * v;
+    std::pair<long, double> best{-1, -2};
+    for (long at = std::max(0L, from); at <= to && at + static_cast<long>(needle.size()) <= static_cast<long>(track.size());
+         ++at) {
+        double dot = 0, energy = 0;
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            const double v = track[static_cast<std::size_t>(at) + i];
+            dot += v * needle[i];
+            energy += v * v;
+        }
+        const double score = energy > 0 ? dot / std::sqrt(energy * needle_energy) : 0;
+        if (score > best.second) best = {at, score};
+    }
+    return best;
+}
+
+class Fly : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("fly_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "panel.cfg") << "[Window00]\nsize_mm=260,130\n"
+                                             "gauge00=Vandor_Gauges!Radio_Alt, 0, 0, 128, s1\n"
+                                             "gauge01=Vandor_Gauges!Altimeter, 130, 0, 128\n";
+    }
+    std::string fly(const std::string& csv_text, const std::string& outputs, Outcome& r) {
+        std::ofstream(dir_ / "flight.csv") << csv_text;
+        const std::string cmd = std::string(PANELHOST_PATH) + " fly " + (dir_ / "flight.csv").string() + " --panel " +
+                                (dir_ / "panel.cfg").string() + " --gauges " +
+                                fs::path(VANDOR_MODULE_PATH).parent_path().string() + " " + outputs;
+        r = run(cmd);
+        return cmd;
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path dir_;
+};
+
+// 560 ft down to 240 ft in 19.2 s (1,000 ft/min), radio altitude in metres,
+// vertical speed in 1/256 m/s, variable 755 high enough for the callouts.
+const char kThroughThreeHeights[] = "t,614,65,755\n0,170.688,-1300.5,100\n19.2,73.152,-1300.5,100\n";
+
+// The first update whose radio altitude is at or below `feet` on that descent.
+int update_reaching(double feet) {
+    for (int k = 0;; ++k) {
+        const double t = k * kTick;
+        const double metres = 170.688 + (73.152 - 170.688) * t / 19.2;
+        if (metres <= feet / kFeetPerMetre) return k;
+    }
+}
+
+TEST_F(Fly, EachCalloutIsInTheSoundFromTheUpdateThatStartsIt) {
+    Outcome r;
+    fly(kThroughThreeHeights, "--wav " + (dir_ / "sound.wav").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Wave track = read_wave(dir_ / "sound.wav");
+    EXPECT_EQ(track.rate, static_cast<std::uint32_t>(kRate));
+    EXPECT_EQ(track.bits, 16);
+    EXPECT_EQ(track.samples.size(), static_cast<std::size_t>(std::llround(346 / 18.0 * kRate)));
+    for (const auto& [sound, feet] : std::vector<std::pair<int, double>>{{80, 500}, {90, 400}, {100, 300}}) {
+        SCOPED_TRACE("sound " + std::to_string(sound));
+        const Wave voice = read_wave(recording(sound));
+        ASSERT_FALSE(voice.samples.empty());
+        // The first sample at or after the update's time.
+        const long expected = static_cast<long>(std::ceil(update_reaching(feet) * kTick * kRate - 1e-6));
+        const auto [at, score] = best_match(track.samples, voice.samples, expected - kRate / 4, expected + kRate / 4);
+        EXPECT_EQ(at, expected);
+        EXPECT_GT(score, 0.999);
+    }
+    // Before the first callout: silence.
+    const long first = static_cast<long>(std::ceil(update_reaching(500) * kTick * kRate - 1e-6));
+    for (long i = 0; i < first; ++i) ASSERT_EQ(track.samples[static_cast<std::size_t>(i)], 0.0) << "sample " << i;
+}
+
+TEST_F(Fly, TheVideoHasAFrameForEveryTickOfTheFlight) {
+    Outcome r;
+    fly(kThroughThreeHeights, "-o " + (dir_ / "flight.mp4").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Outcome video = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=codec_name,nb_read_frames,duration -of csv=p=0 " + (dir_ / "flight.mp4").string());
+    ASSERT_EQ(video.status, 0) << video.output;
+    std::istringstream fields(video.output);
+    std::string codec, duration, frames;
+    std::getline(fields, codec, ',');
+    std::getline(fields, duration, ',');
+    std::getline(fields, frames);
+    EXPECT_EQ(codec, "h264");
+    EXPECT_EQ(std::stoi(frames), 346);  // 19.2 s at 18 frames a second, the last frame within it
+    EXPECT_NEAR(std::stod(duration), 346 / 18.0, 1e-3);
+    const Outcome audio = run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,duration "
+                          "-of csv=p=0 " + (dir_ / "flight.mp4").string());
+    EXPECT_EQ(audio.output.substr(0, 4), "aac,") << audio.output;
+    EXPECT_NEAR(std::stod(audio.output.substr(4)), 346 / 18.0, 0.1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "flight.mp4", "panel.cfg"}));  // no work folder left
+}
+
+TEST_F(Fly, FramesAtTheirOwnRate) {
+    Outcome r;
+    fly("t,614\n0,100\n1.05,90\n", "--fps 10 --frames " + (dir_ / "frames").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    int pngs = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "frames")) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, 11);  // 0, 0.1, ..., 1.0
+}
+
+TEST_F(Fly, WithoutFfmpegTheVideoIsRefused) {
+    std::ofstream(dir_ / "flight.csv") << "t,614\n0,100\n1,90\n";
+    const Outcome r = run("env PATH=/nonexistent " + std::string(PANELHOST_PATH) + " fly " +
+                      (dir_ / "flight.csv").string() + " --panel " + (dir_ / "panel.cfg").string() + " -o " +
+                      (dir_ / "out.mp4").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "panelhost: -o needs ffmpeg, and no folder of PATH has it (Debian: apt-get install ffmpeg)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
+}
+
+struct BadFlight {
+    const char* name;
+    const char* csv;
+    const char* message;  // after "FILE:"
+};
+
+const BadFlight kBadFlights[] = {
+    {"empty", "", "1: error: the flight is empty: no header, no rows"},
+    {"only_comments", "# nothing\n\n", "2: error: the flight is empty: no header, no rows"},
+    {"header_only", "t,614\n", "1: error: the flight has a header but no rows"},
+    {"unknown_column", "t,614,not_a_variable\n0,1,2\n",
+     "1: error: unknown column \"not_a_variable\": not a host variable id"},
+    {"time_backwards", "t,614\n0,100\n2,90\n1.5,80\n", "4: error: time goes backwards: 1.5 after 2.000000"},
+    {"value_not_a_number", "t,614\n0,100\n1,ninety\n", "3: error: 614 is not a number: \"ninety\""},
+    {"time_not_a_number", "t,614\n0,100\none,90\n", "3: error: time is not a number: \"one\""},
+    {"not_finite", "t,614\n0,100\n1,inf\n", "3: error: 614 is not a number: \"inf\""},
+    {"too_many_cells", "t,614\n0,100,5\n", "2: error: row has 3 cells; the header has 2"},
+    {"negative_time", "t,614\n-1,100\n", "2: error: time -1 is before 0"},
+    {"lasts_nothing", "t,614\n0,100\n", "2: error: the flight lasts 0 seconds: its last time is 0"},
+    {"bad_click", "t,614\n0,100\n1,click,Radio_Alt,10\n", "3: error: a click row is t,click,GAUGE,x,y"},
+    {"click_on_no_gauge", "t,614\n0,100\n1,click,Airspeed,10,10\n",
+     "3: error: the panel shows no gauge \"Airspeed\" to click"},
+    {"same_variable_twice", "t,614,0x266\n0,1,2\n", "1: error: columns \"614\" and \"0x266\" are the same host variable 614"},
+};
+
+class FlyBad : public Fly, public testing::WithParamInterface<BadFlight> {};
+
+TEST_P(FlyBad, IsRefusedWithItsLineAndWritesNothing) {
+    Outcome r;
+    fly(GetParam().csv, "-o " + (dir_ / "out.mp4").string() + " --wav " + (dir_ / "out.wav").string() +
+                            " --frames " + (dir_ / "frames").string(), r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, (dir_ / "flight.csv").string() + ":" + GetParam().message + "\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FlyBad, testing::ValuesIn(kBadFlights),
+                         [](const testing::TestParamInfo<BadFlight>& info) { return std::string(info.param.name); });
+
+} // namespace
