@@ -8,7 +8,7 @@
 #include <limits>
 #include <sstream>
 
-#include "host/script.h"
+#include "host/catalogue.h"
 
 namespace panelhost {
 namespace {
@@ -81,13 +81,16 @@ int pixel(const std::string& cell, int line, const char* what) {
 FlightColumn resolve_flight_column(std::string_view name) {
     FlightColumn c;
     c.name = std::string(name);
-    try {
-        const std::int64_t id = parse_integer(c.name, "variable");
-        if (id <= 0 || id > std::numeric_limits<std::int32_t>::max())
-            throw std::invalid_argument("variable id " + c.name + " is not 1 to 2147483647");
-        c.id = static_cast<std::int32_t>(id);
-    } catch (const ScriptError&) {
-        throw std::invalid_argument("unknown column \"" + c.name + "\": not a host variable id");
+    const std::optional<VariableName> v = resolve_variable(name);
+    if (!v) throw std::invalid_argument("column \"" + c.name + "\": " + unknown_variable_message(name));
+    if (v->id <= 0) throw std::invalid_argument("column \"" + c.name + "\" is no host variable (ids start at 1)");
+    c.id = v->id;
+    if (v->info != nullptr) {
+        c.integer = v->info->integer;
+        if (v->friendly) {
+            c.scale = v->info->scale;
+            c.offset = v->info->offset;
+        }
     }
     return c;
 }

@@ -3,23 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/catalogue.h"
 #include "host/panel.h"
 #include "host/panel_render.h"
 
 namespace panelhost {
 namespace {
 
-// The gauges of our modules that read a parameter text; every other gauge
-// of those modules has a null parameter word and no code that reads it.
-struct ParameterReader {
-    std::string_view module;
-    std::string_view gauge;
-};
-constexpr ParameterReader kParameterReaders[] = {
-    {"Vandor_Gauges", "Radio_Alt"},
-    {"Vandor_Gauges", "Registration"},
-};
-constexpr std::string_view kOurModules[] = {"Vandor_Gauges", "ORVANTA.Dialcomp2.Setter"};
+// A module whose gauges the catalogue knows.
+bool ours(const std::string& module) {
+    for (const GaugeInfo& g : gauge_catalogue())
+        if (g.module == module) return true;
+    return false;
+}
 
 std::string folded(std::string_view s) {
     std::string out;
@@ -89,8 +85,7 @@ void lint_window(const PanelWindow& window, const std::string& panel_path, const
         for (std::size_t k = 0; k < i; ++k)
             if (gauges[k].instance != nullptr && overlap(gauges[k], g))
                 finding(c.line, describe(g) + " overlaps " + describe(gauges[k]));
-        const bool ours = std::find(std::begin(kOurModules), std::end(kOurModules), c.module) != std::end(kOurModules);
-        if (ours && c.parameters && !gauge_reads_parameters(c.module, c.gauge))
+        if (ours(c.module) && c.parameters && !gauge_reads_parameters(c.module, c.gauge))
             finding(c.line, c.key + " gives the parameter text \"" + *c.parameters + "\", which " + c.gauge +
                                 " does not read");
     }
@@ -115,8 +110,8 @@ std::string nearest_name(std::string_view name, const std::vector<std::string>& 
 }
 
 bool gauge_reads_parameters(const std::string& module, const std::string& gauge) {
-    return std::any_of(std::begin(kParameterReaders), std::end(kParameterReaders),
-                       [&](const ParameterReader& r) { return r.module == module && r.gauge == gauge; });
+    const GaugeInfo* g = find_gauge_info(module + "!" + gauge);
+    return g != nullptr && !g->parameter_keys.empty();
 }
 
 LintResult lint_panel(const PanelParse& parse, const std::string& panel_path, const std::vector<std::string>& folders) {

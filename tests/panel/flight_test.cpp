@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 11025;
 constexpr double kTick = 1.0 / 18;
-constexpr double kFeetPerMetre = 3.28084;
 
 struct Outcome {
     int status;
@@ -127,17 +126,15 @@ protected:
     fs::path dir_;
 };
 
-// 560 ft down to 240 ft in 19.2 s (1,000 ft/min), radio altitude in metres,
-// vertical speed in 1/256 m/s, variable 755 high enough for the callouts.
-const char kThroughThreeHeights[] = "t,614,65,755\n0,170.688,-1300.5,100\n19.2,73.152,-1300.5,100\n";
+// 560 ft down to 240 ft in 19.2 s (1,000 ft/min), with the avionics supply
+// high enough for the callouts.
+const char kThroughThreeHeights[] =
+    "t,radio_height_ft,vertical_speed_fpm,avionics_supply\n0,560,-1000,28\n19.2,240,-1000,28\n";
 
 // The first update whose radio altitude is at or below `feet` on that descent.
 int update_reaching(double feet) {
-    for (int k = 0;; ++k) {
-        const double t = k * kTick;
-        const double metres = 170.688 + (73.152 - 170.688) * t / 19.2;
-        if (metres <= feet / kFeetPerMetre) return k;
-    }
+    for (int k = 0;; ++k)
+        if (560 + (240 - 560) * (k * kTick) / 19.2 <= feet) return k;
 }
 
 TEST_F(Fly, EachCalloutIsInTheSoundFromTheUpdateThatStartsIt) {
@@ -214,8 +211,11 @@ const BadFlight kBadFlights[] = {
     {"empty", "", "1: error: the flight is empty: no header, no rows"},
     {"only_comments", "# nothing\n\n", "2: error: the flight is empty: no header, no rows"},
     {"header_only", "t,614\n", "1: error: the flight has a header but no rows"},
-    {"unknown_column", "t,614,not_a_variable\n0,1,2\n",
-     "1: error: unknown column \"not_a_variable\": not a host variable id"},
+    {"unknown_column", "t,614,radio_hieght_ft\n0,1,2\n",
+     "1: error: column \"radio_hieght_ft\": unknown variable \"radio_hieght_ft\" (nearest name: radio_height_ft)"},
+    {"column_zero", "t,0\n0,1\n", "1: error: column \"0\" is no host variable (ids start at 1)"},
+    {"integer_not_whole", "t,fuel_selector\n0,1\n1,1.5\n",
+     "3: error: fuel_selector takes whole numbers that fit 32 bits: \"1.5\""},
     {"time_backwards", "t,614\n0,100\n2,90\n1.5,80\n", "4: error: time goes backwards: 1.5 after 2.000000"},
     {"value_not_a_number", "t,614\n0,100\n1,ninety\n", "3: error: 614 is not a number: \"ninety\""},
     {"time_not_a_number", "t,614\n0,100\none,90\n", "3: error: time is not a number: \"one\""},
