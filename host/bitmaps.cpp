@@ -20,7 +20,7 @@ std::uint16_t read_u16(const unsigned char* p) { return static_cast<std::uint16_
 
 } // namespace
 
-std::optional<std::vector<unsigned char>> bitmap_resource(const LoadedModule& module, int id) {
+std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id) {
     if (id < 0 || id > 0xFFFF) return std::nullopt;
 #if defined(_WIN32)
     HMODULE h = static_cast<HMODULE>(module.raw_handle());
@@ -30,19 +30,18 @@ std::optional<std::vector<unsigned char>> bitmap_resource(const LoadedModule& mo
     const void* p = g ? LockResource(g) : nullptr;
     const DWORD n = SizeofResource(h, r);
     if (p == nullptr || n == 0) return std::nullopt;
-    const auto* b = static_cast<const unsigned char*>(p);
-    return std::vector<unsigned char>(b, b + n);
+    return std::span<const unsigned char>(static_cast<const unsigned char*>(p), n);
 #else
     const auto* table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
     if (table == nullptr) return std::nullopt;
     for (const NativeResource* r = table; r->type != nullptr; ++r)
         if (r->id == id && std::strcmp(r->type, "BITMAP") == 0)
-            return std::vector<unsigned char>(r->data, r->data + r->size);
+            return std::span<const unsigned char>(r->data, r->size);
     return std::nullopt;
 #endif
 }
 
-std::optional<Bitmap> decode_bitmap(const std::vector<unsigned char>& bytes, std::string& error) {
+std::optional<Bitmap> decode_bitmap(std::span<const unsigned char> bytes, std::string& error) {
     std::size_t base = 0;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') base = 14;  // file header
     if (bytes.size() < base + 40) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,14 @@ struct Bitmap {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// The resource's bytes: a device-independent bitmap, with or without the
-// 14-byte file header in front. None when the module has no such bitmap.
-std::optional<std::vector<unsigned char>> bitmap_resource(const LoadedModule& module, int id);
+// The resource's bytes, in place in the loaded module (valid while it stays
+// loaded): a device-independent bitmap, with or without the 14-byte file
+// header in front. None when the module has no such bitmap.
+std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id);
 
 // Decodes an uncompressed 1, 4, 8, 24 or 32-bit bitmap; none with `error` set
 // for anything else or for bytes that end too soon.
-std::optional<Bitmap> decode_bitmap(const std::vector<unsigned char>& bytes, std::string& error);
+std::optional<Bitmap> decode_bitmap(std::span<const unsigned char> bytes, std::string& error);
 
 // Decoded bitmaps of one module, each read once.
 class BitmapCache {
