@@ -18,6 +18,18 @@ std::uint32_t read_u32(const unsigned char* p) {
 }
 std::uint16_t read_u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr std::uint32_t kMaskWindow = 0x010101;
+
+bool shows(std::uint32_t c, BitmapLayer layer) {
+    switch (layer) {
+    case BitmapLayer::opaque: return true;
+    case BitmapLayer::picture: return c != 0;
+    case BitmapLayer::mask_window: return c == kMaskWindow;
+    case BitmapLayer::mask_paint: return c != 0 && c != kMaskWindow;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id) {
@@ -114,6 +126,21 @@ const Bitmap* BitmapCache::get(int id) {
         it = cache_.emplace(id, std::move(decoded)).first;
     }
     return it->second ? &*it->second : nullptr;
+}
+
+const LayerPixels* BitmapCache::layer(int id, BitmapLayer layer) {
+    const auto key = std::make_pair(id, layer);
+    auto it = layers_.find(key);
+    if (it != layers_.end()) return &it->second;
+    const Bitmap* b = get(id);
+    if (b == nullptr) return nullptr;
+    LayerPixels out;
+    out.width = b->width;
+    out.height = b->height;
+    out.words.resize(b->pixels.size());
+    for (std::size_t i = 0; i < b->pixels.size(); ++i)
+        out.words[i] = shows(b->pixels[i], layer) ? (0xFF000000u | b->pixels[i]) : 0;
+    return &layers_.emplace(key, std::move(out)).first->second;
 }
 
 } // namespace panelhost

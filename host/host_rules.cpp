@@ -15,6 +15,8 @@ double quantize(double degrees) { return std::round(degrees * 1e9) / 1e9; }
 } // namespace
 
 double normalize_degrees(double degrees) {
+    // Already in range (the common case): what fmod would give, without it.
+    if (degrees >= 0.0 && degrees < 360.0) return degrees == 0.0 ? 0.0 : degrees;
     if (!std::isfinite(degrees)) return std::isnan(degrees) ? degrees : std::nan("");
     double r = std::fmod(degrees, 360.0);
     if (r < 0) r += 360.0;
@@ -29,20 +31,59 @@ double direction_degrees(gauge::PixelPoint from, gauge::PixelPoint to) {
     return normalize_degrees(quantize(std::atan2(dy, dx) * 180.0 / kPi));
 }
 
+namespace {
+
+// The segment of a table (rows >= 2) that holds the value; the end segments
+// extend beyond the ends.
+int table_segment(const gauge::NonlinearityRow* table, int rows, double value) {
+    int seg = 0;
+    while (seg < rows - 2 && value > table[seg + 1].value) ++seg;
+    return seg;
+}
+
+// The needle's place between the directions of rows seg and seg + 1.
+double between_rows(const gauge::NonlinearityRow* table, int seg, double from, double to, double value) {
+    const gauge::NonlinearityRow& a = table[seg];
+    const gauge::NonlinearityRow& b = table[seg + 1];
+    const double sweep = normalize_degrees(to - from);  // clockwise
+    const double span = b.value - a.value;
+    const double t = span != 0 ? (value - a.value) / span : 0.0;
+    return normalize_degrees(quantize(from + sweep * t));
+}
+
+} // namespace
+
 double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
                        double value) {
     if (table == nullptr || rows <= 0) return normalize_degrees(value);
     if (rows == 1) return direction_degrees(position, table[0].point);
-    // The segment that holds the value; the end segments extend beyond the ends.
-    int seg = 0;
-    while (seg < rows - 2 && value > table[seg + 1].value) ++seg;
-    const gauge::NonlinearityRow& a = table[seg];
-    const gauge::NonlinearityRow& b = table[seg + 1];
-    const double from = direction_degrees(position, a.point);
-    const double sweep = normalize_degrees(direction_degrees(position, b.point) - from);  // clockwise
-    const double span = b.value - a.value;
-    const double t = span != 0 ? (value - a.value) / span : 0.0;
-    return normalize_degrees(quantize(from + sweep * t));
+    const int seg = table_segment(table, rows, value);
+    return between_rows(table, seg, direction_degrees(position, table[seg].point),
+                        direction_degrees(position, table[seg + 1].point), value);
+}
+
+double NeedleDirections::direction(int row, const gauge::NonlinearityRow* table) {
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    const gauge::PixelPoint p = table[row].point;
+    if (!known_[static_cast<std::size_t>(row)] || r.point.x != p.x || r.point.y != p.y) {
+        r.point = p;
+        r.direction = direction_degrees(position_, p);
+        known_[static_cast<std::size_t>(row)] = true;
+    }
+    return r.direction;
+}
+
+double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
+                                  double value) {
+    if (table == nullptr || rows <= 0) return normalize_degrees(value);
+    if (rows_.size() != static_cast<std::size_t>(rows) || position.x != position_.x || position.y != position_.y) {
+        position_ = position;
+        rows_.assign(static_cast<std::size_t>(rows), Row{});
+        known_.assign(static_cast<std::size_t>(rows), false);
+    }
+    if (rows == 1) return direction(0, table);
+    const int seg = table_segment(table, rows, value);
+    return between_rows(table, seg, direction(seg, table), direction(seg + 1, table), value);
 }
 
 std::optional<int> icon_image(double value, double scale, int image_count) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "module/gauge_records.h"
 
@@ -23,6 +24,28 @@ double direction_degrees(gauge::PixelPoint from, gauge::PixelPoint to);
 // the value rises, and beyond the end rows goes on at the end segments' rate.
 double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
                        double value);
+
+// needle_rotation for one needle, cycle after cycle, with the directions of
+// its table's rows computed once instead of every cycle (the maths library's
+// atan2 and fmod). A table's points and the needle's position are constant in
+// practice, but records are writable: each call checks the position and the
+// points of the rows it uses against those it computed from, and computes
+// again what changed. Gives exactly what needle_rotation gives.
+class NeedleDirections {
+public:
+    double rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows, double value);
+
+private:
+    struct Row {
+        gauge::PixelPoint point;
+        double direction;
+    };
+    double direction(int row, const gauge::NonlinearityRow* table);
+
+    gauge::PixelPoint position_{0, 0};
+    std::vector<Row> rows_;
+    std::vector<bool> known_;
+};
 
 // 0-based image of an icon, or none for a negative or undefined value: the
 // whole part of value x scale, the last image where that is past the end.

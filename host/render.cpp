@@ -2,15 +2,16 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 
 namespace panelhost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::uint32_t kMaskWindow = 0x010101;
-
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -20,40 +21,44 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-// Which pixels of a bitmap a surface keeps.
-enum class Keep { all, not_black, mask_window, mask_paint };
+} // namespace
 
-Surface to_surface(const Bitmap& b, Keep keep) {
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    const int stride = cairo_image_surface_get_stride(s.get());
-    for (int y = 0; y < b.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < b.width; ++x) {
-            const std::uint32_t c = b.at(x, y);
-            bool shown = true;
-            switch (keep) {
-            case Keep::all: break;
-            case Keep::not_black: shown = c != 0; break;
-            case Keep::mask_window: shown = c == kMaskWindow; break;
-            case Keep::mask_paint: shown = c != 0 && c != kMaskWindow; break;
-            }
-            row[x] = shown ? (0xFF000000u | c) : 0;
+// Cairo surfaces over the bitmap cache's converted pixels (no copy), each
+// made once while the source lives.
+class SurfaceSource {
+public:
+    explicit SurfaceSource(BitmapCache& bitmaps) : bitmaps_(bitmaps) {}
+
+    BitmapCache& bitmaps() { return bitmaps_; }
+
+    // Null when the module lacks the bitmap.
+    cairo_surface_t* get(int id, BitmapLayer layer) {
+        const LayerPixels* pixels = bitmaps_.layer(id, layer);
+        if (pixels == nullptr) return nullptr;
+        Surface& s = surfaces_[pixels];
+        if (!s) {
+            auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels->words.data()));
+            s.reset(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels->width, pixels->height,
+                                                        pixels->width * 4));
         }
+        return s.get();
     }
-    cairo_surface_mark_dirty(s.get());
-    return s;
-}
+
+private:
+    BitmapCache& bitmaps_;
+    std::map<const LayerPixels*, Surface> surfaces_;
+};
+
+namespace {
 
 class Renderer {
 public:
-    Renderer(BitmapCache& bitmaps, RenderResult& result) : bitmaps_(bitmaps), result_(result) {}
+    Renderer(SurfaceSource& surfaces, RenderResult& result) : surfaces_(surfaces), result_(result) {}
 
-    const Bitmap* bitmap(int id) {
-        const Bitmap* b = bitmaps_.get(id);
-        if (b == nullptr) result_.missing_bitmaps.push_back(id);
-        return b;
+    cairo_surface_t* surface(int id, BitmapLayer layer) {
+        cairo_surface_t* s = surfaces_.get(id, layer);
+        if (s == nullptr) result_.missing_bitmaps.push_back(id);
+        return s;
     }
 
     void draw(cairo_t* cr, const ElementState& e, bool root) {
@@ -63,14 +68,13 @@ public:
         case gauge::kSlider: paint_at(cr, e.bitmap, e.position.x + e.dx, e.position.y + e.dy, false); break;
         case gauge::kIcon: paint_at(cr, e.bitmap + e.image.value_or(0), e.position.x, e.position.y, false); break;
         case gauge::kNeedle: {
-            const Bitmap* b = bitmap(e.bitmap);
-            if (b == nullptr) return;
-            Surface s = to_surface(*b, Keep::not_black);
+            cairo_surface_t* s = surface(e.bitmap, BitmapLayer::picture);
+            if (s == nullptr) return;
             cairo_save(cr);
             cairo_translate(cr, e.position.x, e.position.y);
             cairo_rotate(cr, e.rotation * kPi / 180.0);
             cairo_translate(cr, -e.pivot.x, -e.pivot.y);
-            cairo_set_source_surface(cr, s.get(), 0, 0);
+            cairo_set_source_surface(cr, s, 0, 0);
             cairo_paint(cr);
             cairo_restore(cr);
             break;
@@ -83,26 +87,31 @@ public:
 
 private:
     void paint_at(cairo_t* cr, int id, double x, double y, bool opaque) {
-        const Bitmap* b = bitmap(id);
-        if (b == nullptr) return;
-        Surface s = to_surface(*b, opaque ? Keep::all : Keep::not_black);
-        cairo_set_source_surface(cr, s.get(), x, y);
+        cairo_surface_t* s = surface(id, opaque ? BitmapLayer::opaque : BitmapLayer::picture);
+        if (s == nullptr) return;
+        cairo_set_source_surface(cr, s, x, y);
         cairo_paint(cr);
     }
 
     void draw_masked(cairo_t* cr, const ElementState& e) {
-        const Bitmap* picture = bitmap(e.bitmap);
-        const Bitmap* mask = bitmap(e.bitmap + 1);
-        if (picture == nullptr || mask == nullptr) return;
-        Surface p = to_surface(*picture, Keep::not_black);
-        Surface window = to_surface(*mask, Keep::mask_window);
-        Surface paint = to_surface(*mask, Keep::mask_paint);
-        // The picture, drawn into a layer of the mask's size, shows through the window.
+        cairo_surface_t* p = surface(e.bitmap, BitmapLayer::picture);
+        cairo_surface_t* window = surface(e.bitmap + 1, BitmapLayer::mask_window);
+        cairo_surface_t* paint = p != nullptr && window != nullptr ? surfaces_.get(e.bitmap + 1, BitmapLayer::mask_paint)
+                                                                   : nullptr;
+        if (paint == nullptr) return;
+        const int picture_w = cairo_image_surface_get_width(p), picture_h = cairo_image_surface_get_height(p);
+        const int mask_w = cairo_image_surface_get_width(window), mask_h = cairo_image_surface_get_height(window);
+        // The picture, drawn into a layer of the mask's size, shows through the
+        // window. Nothing shows outside the mask: the layer is clipped to it,
+        // so that it is no larger than the mask on any target.
+        cairo_save(cr);
+        cairo_rectangle(cr, e.position.x, e.position.y, mask_w, mask_h);
+        cairo_clip(cr);
         cairo_push_group(cr);
         cairo_translate(cr, e.position.x, e.position.y);
         cairo_save(cr);
         if (e.kind == gauge::kMovingImage) {
-            cairo_translate(cr, -e.fx * (picture->width - mask->width), -e.fy * (picture->height - mask->height));
+            cairo_translate(cr, -e.fx * (picture_w - mask_w), -e.fy * (picture_h - mask_h));
         } else {
             // Layer coordinates are the mask's: the background point of the
             // texture centre lies at (pivot - position). The picture turns
@@ -114,17 +123,18 @@ private:
             cairo_scale(cr, e.texture_scale_x, e.texture_scale_y);
             cairo_translate(cr, -e.pivot.x, -e.pivot.y);
         }
-        cairo_set_source_surface(cr, p.get(), 0, 0);
+        cairo_set_source_surface(cr, p, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-        cairo_set_source_surface(cr, window.get(), 0, 0);
+        cairo_set_source_surface(cr, window, 0, 0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, paint.get(), 0, 0);
+        cairo_set_source_surface(cr, paint, 0, 0);
         cairo_paint(cr);
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
+        cairo_restore(cr);
     }
 
     static void draw_text(cairo_t* cr, const ElementState& e) {
@@ -147,7 +157,7 @@ private:
         cairo_restore(cr);
     }
 
-    BitmapCache& bitmaps_;
+    SurfaceSource& surfaces_;
     RenderResult& result_;
 };
 
@@ -163,6 +173,28 @@ const Bitmap* background_of(const Instance& instance, BitmapCache& bitmaps, Rend
     return background;
 }
 
+// Elements [first, last) of the state onto `cr`.
+void draw_elements(SurfaceSource& surfaces, const std::vector<ElementState>& state, std::size_t first,
+                   std::size_t last, cairo_t* cr, bool opaque_root, RenderResult& result) {
+    Renderer renderer(surfaces, result);
+    for (std::size_t i = first; i < last; ++i) renderer.draw(cr, state[i], i == 0 && opaque_root);
+}
+
+// The static layers: the root and the static images that follow it before
+// any other element. They are drawn once into a picture of their own.
+std::size_t static_layer_count(const std::vector<ElementState>& state) {
+    std::size_t n = 0;
+    while (n < state.size() && state[n].kind == gauge::kStaticImage) ++n;
+    return n;
+}
+
+bool same_elements(const std::vector<ElementState>& a, const std::vector<ElementState>& b, std::size_t count) {
+    if (a.size() < count || b.size() < count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!same_drawing(a[i], b[i])) return false;
+    return true;
+}
+
 } // namespace
 
 RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr, bool opaque_root) {
@@ -171,8 +203,8 @@ RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo
     if (background == nullptr) return result;
     result.width = background->width;
     result.height = background->height;
-    Renderer renderer(bitmaps, result);
-    for (std::size_t i = 0; i < instance.state.size(); ++i) renderer.draw(cr, instance.state[i], i == 0 && opaque_root);
+    SurfaceSource surfaces(bitmaps);
+    draw_elements(surfaces, instance.state, 0, instance.state.size(), cr, opaque_root, result);
     result.ok = true;
     return result;
 }
@@ -206,6 +238,108 @@ RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const st
     }
     result.ok = true;
     return result;
+}
+
+// What the renderer keeps of one instance.
+struct GaugeRenderer::Kept {
+    std::vector<ElementState> state;   // the frame's
+    Surface picture;                   // the frame
+    std::size_t static_count = 0;      // static layers in `base`
+    Surface base;
+    RenderResult base_result;          // missing bitmaps of the static layers
+    Frame frame;
+};
+
+GaugeRenderer::GaugeRenderer(BitmapCache& bitmaps, bool opaque_root)
+    : surfaces_(std::make_unique<SurfaceSource>(bitmaps)), opaque_root_(opaque_root) {}
+
+GaugeRenderer::~GaugeRenderer() = default;
+
+void GaugeRenderer::forget(int instance_id) { kept_.erase(instance_id); }
+
+const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
+    std::unique_ptr<Kept>& slot = kept_[instance.id];
+    if (!slot) slot = std::make_unique<Kept>();
+    Kept& k = *slot;
+    Frame& f = k.frame;
+    if (k.picture && f.result.ok && same_elements(k.state, instance.state, instance.state.size()) &&
+        k.state.size() == instance.state.size()) {
+        f.redrawn = false;
+        return f;
+    }
+    f.redrawn = true;
+    f.result = RenderResult{};
+    const Bitmap* background = background_of(instance, surfaces_->bitmaps(), f.result);
+    if (background == nullptr) {
+        k.picture.reset();
+        f.surface = nullptr;
+        return f;
+    }
+    const int w = background->width, h = background->height;
+    const cairo_format_t format = opaque_root_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    if (!k.picture || cairo_image_surface_get_width(k.picture.get()) != w ||
+        cairo_image_surface_get_height(k.picture.get()) != h) {
+        k.picture.reset(cairo_image_surface_create(format, w, h));
+        k.base.reset(cairo_image_surface_create(format, w, h));
+        k.static_count = 0;
+        k.state.clear();
+    }
+    const std::size_t static_count = static_layer_count(instance.state);
+    if (static_count != k.static_count || !same_elements(k.state, instance.state, static_count)) {
+        // The static layers changed (or were never drawn): drawn again, on
+        // black (opaque) or on nothing (transparent).
+        k.base.reset(cairo_image_surface_create(format, w, h));
+        k.base_result = RenderResult{};
+        Context cr(cairo_create(k.base.get()));
+        draw_elements(*surfaces_, instance.state, 0, static_count, cr.get(), opaque_root_, k.base_result);
+        cairo_surface_flush(k.base.get());
+        k.static_count = static_count;
+    }
+    {
+        Context cr(cairo_create(k.picture.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr.get(), k.base.get(), 0, 0);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        f.result.missing_bitmaps = k.base_result.missing_bitmaps;
+        draw_elements(*surfaces_, instance.state, static_count, instance.state.size(), cr.get(), opaque_root_,
+                      f.result);
+    }
+    cairo_surface_flush(k.picture.get());
+    k.state = instance.state;
+    f.result.width = w;
+    f.result.height = h;
+    f.result.ok = true;
+    f.surface = k.picture.get();
+    return f;
+}
+
+RenderResult GaugeRenderer::draw(const Instance& instance, cairo_t* cr, double x, double y) {
+    const Frame& f = frame(instance);
+    if (!f.result.ok) return f.result;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, f.surface, x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return f.result;
+}
+
+RenderResult GaugeRenderer::draw(const Instance& instance, std::uint32_t* pixels, int width, int height,
+                                 int stride, int x, int y) {
+    const Frame& f = frame(instance);
+    if (!f.result.ok) return f.result;
+    const auto* src = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(f.surface));
+    const int src_stride = cairo_image_surface_get_stride(f.surface);
+    // The frame's rows, clipped to the buffer, copied as they are.
+    const int x0 = std::max(0, x), x1 = std::min(width, x + f.result.width);
+    const int y0 = std::max(0, y), y1 = std::min(height, y + f.result.height);
+    for (int row = y0; row < y1; ++row) {
+        if (x1 <= x0) break;
+        std::memcpy(reinterpret_cast<unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(row) * stride + x0 * 4,
+                    src + static_cast<std::ptrdiff_t>(row - y) * src_stride + (x0 - x) * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    }
+    return f.result;
 }
 
 } // namespace panelhost

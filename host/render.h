@@ -19,12 +19,16 @@
 //  - a string's text is drawn centred in its box, in its text colour.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "host/bitmaps.h"
 #include "host/host.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace panelhost {
 
@@ -45,5 +49,57 @@ RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo
 
 // `zoom` (1 to 8) enlarges the picture by whole pixels, for a closer look.
 RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom = 1);
+
+class SurfaceSource;
+
+// Draws instances frame after frame (the panel, a flight's video) and keeps
+// what it drew: every bitmap converted once, each instance's static layers
+// (the root and the static images right after it) drawn once, and each
+// instance's picture, drawn again only when its state changed since the last
+// frame. The pictures are the same, pixel for pixel, as draw_instance's with
+// the same `opaque_root` on a new surface: cairo RGB24 (black) with an opaque
+// root, ARGB32 (transparent) without, as a panel draws its gauges. One
+// renderer serves one module's instances (by instance id).
+class GaugeRenderer {
+public:
+    explicit GaugeRenderer(BitmapCache& bitmaps, bool opaque_root = true);
+    ~GaugeRenderer();
+    GaugeRenderer(const GaugeRenderer&) = delete;
+    GaugeRenderer& operator=(const GaugeRenderer&) = delete;
+
+    struct Frame {
+        RenderResult result;
+        // The picture at native size (RGB24 or ARGB32), owned by the renderer:
+        // valid until the next frame of the instance or forget(). Null
+        // unless result.ok.
+        cairo_surface_t* surface = nullptr;
+        bool redrawn = false;  // false: the state, so the picture, is the last frame's
+    };
+
+    // The instance's picture of its last state.
+    const Frame& frame(const Instance& instance);
+
+    // The picture painted onto a caller's context with its top left corner
+    // at (x, y) in the context's user space.
+    RenderResult draw(const Instance& instance, cairo_t* cr, double x, double y);
+
+    // The picture copied into a caller's buffer with its top left corner at
+    // pixel (x, y), clipped to the buffer: `width` x `height` pixels, rows
+    // `stride` bytes apart, each pixel a 32-bit word 0x00RRGGBB in the
+    // machine's byte order (on x86 the bytes B, G, R, 0: what video encoders
+    // call "bgr0"), as cairo's RGB24 holds it (ARGB32 without an opaque
+    // root: the top byte is alpha, premultiplied). No scaling, no blending.
+    RenderResult draw(const Instance& instance, std::uint32_t* pixels, int width, int height, int stride, int x,
+                      int y);
+
+    // Drops what is kept of an instance (when it is hidden).
+    void forget(int instance_id);
+
+private:
+    struct Kept;
+    std::unique_ptr<SurfaceSource> surfaces_;
+    bool opaque_root_;
+    std::map<int, std::unique_ptr<Kept>> kept_;
+};
 
 } // namespace panelhost

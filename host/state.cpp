@@ -23,6 +23,16 @@ const char* kind_name(gauge::ElementKind kind) {
     return "unknown";
 }
 
+bool same_drawing(const ElementState& a, const ElementState& b) {
+    return a.kind == b.kind && a.bitmap == b.bitmap && a.flags == b.flags && a.drawn == b.drawn &&
+           a.position.x == b.position.x && a.position.y == b.position.y && a.pivot.x == b.pivot.x &&
+           a.pivot.y == b.pivot.y && a.value == b.value && a.x == b.x && a.y == b.y && a.r == b.r &&
+           a.rotation == b.rotation && a.dx == b.dx && a.dy == b.dy && a.fx == b.fx && a.fy == b.fy &&
+           a.image == b.image && a.text == b.text && a.box_w == b.box_w && a.box_h == b.box_h &&
+           a.text_colour == b.text_colour && a.background_colour == b.background_colour && a.font == b.font &&
+           a.texture_scale_x == b.texture_scale_x && a.texture_scale_y == b.texture_scale_y;
+}
+
 Json element_json(const ElementState& e, int index) {
     Json j;
     j["index"] = index;

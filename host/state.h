@@ -41,6 +41,10 @@ struct ElementState {
 
 const char* kind_name(gauge::ElementKind kind);
 
+// True when the two draw the same picture: every field equal (a NaN never
+// equals anything, so a state holding one is always drawn again).
+bool same_drawing(const ElementState& a, const ElementState& b);
+
 // One object of the `state` command's "elements" list; `index` is 1-based.
 Json element_json(const ElementState& element, int index);
 

@@ -1,11 +1,19 @@
 // The host's variable store: every variable reads 0 until a script sets it.
 // A variable holds either a double or a signed 32-bit integer, which the host
 // delivers in the first four bytes of the value (the rest zero).
+//
+// Filling a record is on the update path (every source variable of every
+// element, every cycle): each variable is kept as the 8 bytes it is delivered
+// as, and the ids the host's variables have (0 to kFlatIds - 1) sit in a flat
+// table indexed by id. Any other id a script sets goes to a side table.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "module/gauge_records.h"
 
@@ -13,25 +21,47 @@ namespace panelhost {
 
 class VariableStore {
 public:
-    void set_number(std::int32_t id, double value) { values_[id] = Value{false, value, 0}; }
-    void set_integer(std::int32_t id, std::int32_t value) { values_[id] = Value{true, 0, value}; }
+    static constexpr std::int32_t kFlatIds = 4096;
+
+    VariableStore() : flat_(kFlatIds) {}
+
+    void set_number(std::int32_t id, double value) {
+        Bytes b{};
+        std::memcpy(b.data(), &value, sizeof value);
+        slot(id) = b;
+    }
+    void set_integer(std::int32_t id, std::int32_t value) {
+        Bytes b{};
+        std::memcpy(b.data(), &value, sizeof value);
+        slot(id) = b;
+    }
 
     // From now on every id that is filled (source variables and lookup_var)
     // is added to `log`; null stops that. For tests of what the gauges read.
     void set_read_log(std::set<std::int32_t>* log) { read_log_ = log; }
 
     // Writes the variable's value into the 8 bytes at `out`.
-    void fill(std::int32_t id, void* out) const;
+    void fill(std::int32_t id, void* out) const {
+        if (read_log_ != nullptr) read_log_->insert(id);
+        std::memcpy(out, find(id).data(), sizeof(Bytes));
+    }
     // Fills the value of a version-700 variable record (id 0: left as 0).
     void fill(gauge::VarRecord& record) const;
 
 private:
-    struct Value {
-        bool is_integer;
-        double number;
-        std::int32_t integer;
-    };
-    std::map<std::int32_t, Value> values_;
+    using Bytes = std::array<unsigned char, 8>;
+
+    static bool flat(std::int32_t id) { return id >= 0 && id < kFlatIds; }
+    Bytes& slot(std::int32_t id) { return flat(id) ? flat_[static_cast<std::size_t>(id)] : others_[id]; }
+    const Bytes& find(std::int32_t id) const {
+        static constexpr Bytes kZero{};
+        if (flat(id)) return flat_[static_cast<std::size_t>(id)];
+        const auto it = others_.find(id);
+        return it == others_.end() ? kZero : it->second;
+    }
+
+    std::vector<Bytes> flat_;
+    std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
 };
 

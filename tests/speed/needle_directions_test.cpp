@@ -1,0 +1,52 @@
+// The kept directions of a needle's table give exactly what the rule gives,
+// also when the records change between cycles.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/host_rules.h"
+
+namespace {
+
+using gauge::NonlinearityRow;
+using gauge::PixelPoint;
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+
+TEST(NeedleDirections, SameAsTheRuleForRandomTablesValuesAndChangingRecords) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-200, 400);
+    std::uniform_int_distribution<int> row_count(0, 12);
+    std::uniform_real_distribution<double> value(-50, 150);
+    const double specials[] = {std::nan(""), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 1e300, -1e300, -0.0, 0.0, 360.0};
+    for (int table_case = 0; table_case < 200; ++table_case) {
+        const int rows = row_count(rng);
+        std::vector<NonlinearityRow> table(static_cast<std::size_t>(rows) + 1);
+        double v = value(rng);
+        for (NonlinearityRow& r : table) {
+            r = {{coord(rng), coord(rng)}, v, 0};
+            v += std::uniform_real_distribution<double>(0, 20)(rng);
+        }
+        PixelPoint position{coord(rng), coord(rng)};
+        panelhost::NeedleDirections kept;
+        for (int cycle = 0; cycle < 60; ++cycle) {
+            // Now and then the records change under the kept directions.
+            if (cycle % 17 == 16 && rows > 0) table[static_cast<std::size_t>(cycle) % rows].point.x += 3;
+            if (cycle % 23 == 22) position.y -= 5;
+            const double x = cycle % 10 == 9 ? specials[static_cast<std::size_t>(cycle / 10) % std::size(specials)]
+                                             : value(rng);
+            const NonlinearityRow* t = rows > 0 ? table.data() : nullptr;
+            const double expected = panelhost::needle_rotation(position, t, rows, x);
+            const double actual = kept.rotation(position, t, rows, x);
+            ASSERT_TRUE(same_bits(expected, actual))
+                << "table case " << table_case << ", cycle " << cycle << ": " << expected << " vs " << actual;
+        }
+    }
+}
+
+} // namespace
