@@ -58,6 +58,7 @@ const char kUsage[] =
     "  seti VAR INT             VAR is delivered as a 32-bit integer\n"
     "                           (VAR: an id, a name such as radio_height in the host's\n"
     "                           unit, or its alias such as radio_height_ft; panelhost vars)\n"
+    "  get VAR                  VAR's value, in the unit of the name; prints {\"get\": VAR, ...}\n"
     "  update [N]               N update cycles of every shown instance\n"
     "  click ID X Y [FLAGS]     a mouse action at pixel (X, Y)\n"
     "  help ID X Y              help id and cursor at (X, Y)\n"

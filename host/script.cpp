@@ -176,6 +176,17 @@ void ScriptRunner::add_builtin_commands() {
             throw ScriptError("value " + a[2] + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
         host_.variables().set_integer(name.id, static_cast<std::int32_t>(host));
     });
+    add_command("get", [this](const Args& a) {
+        expect(a, 1, 1, "get VAR");
+        const VariableName name = parse_variable(a[1]);
+        bool integer = false;
+        const double host = host_.variables().value(name.id, &integer);
+        Json value;
+        if (integer) value = static_cast<std::int32_t>(host);
+        else if (name.friendly) value = std::round(from_host(*name.info, host) * 1e9) / 1e9;  // undo the conversion's last bit
+        else value = host;
+        print(Json{{"get", token_text(a[1])}, {"id", name.id}, {"value", value}});
+    });
     add_command("update", [this](const Args& a) {
         expect(a, 0, 1, "update [N]");
         const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;

@@ -29,16 +29,22 @@ public:
         Bytes b{};
         std::memcpy(b.data(), &value, sizeof value);
         slot(id) = b;
+        if (!integer_ids_.empty()) integer_ids_.erase(id);
     }
     void set_integer(std::int32_t id, std::int32_t value) {
         Bytes b{};
         std::memcpy(b.data(), &value, sizeof value);
         slot(id) = b;
+        integer_ids_.insert(id);
     }
 
     // From now on every id that is filled (source variables and lookup_var)
     // is added to `log`; null stops that. For tests of what the gauges read.
     void set_read_log(std::set<std::int32_t>* log) { read_log_ = log; }
+
+    // The value last set (an integer as a double; 0 when never set), and
+    // whether the host delivers it as an integer.
+    double value(std::int32_t id, bool* is_integer = nullptr) const;
 
     // Writes the variable's value into the 8 bytes at `out`.
     void fill(std::int32_t id, void* out) const {
@@ -63,6 +69,7 @@ private:
     std::vector<Bytes> flat_;
     std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
+    std::set<std::int32_t> integer_ids_;  // delivered as integers (for reading back, not for filling)
 };
 
 } // namespace panelhost
