@@ -104,6 +104,7 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(ru
 }
 
 PanelCanvas::~PanelCanvas() {
+    for (auto& [gauge, scaled] : scaled_) cairo_surface_destroy(scaled.surface);
     if (background_ != nullptr) cairo_surface_destroy(background_);
     cairo_surface_destroy(canvas_);
 }
@@ -128,40 +129,37 @@ void PanelCanvas::draw() {
             draw_box(g);
             continue;
         }
-        RenderResult r;
-        cairo_surface_t* layer = nullptr;
-        {
-            // The gauge at its own size, on a transparent layer.
-            const Bitmap* bg = g.instance->state.empty() ? nullptr
-                                                         : g.module->bitmaps->get(g.instance->state.front().bitmap);
-            if (bg != nullptr) {
-                layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bg->width, bg->height);
-                cairo_t* lc = cairo_create(layer);
-                r = draw_instance(*g.instance, *g.module->bitmaps, lc, false);
-                cairo_destroy(lc);
-            } else {
-                r.error = "its background bitmap is missing";
-            }
-        }
-        for (int id : r.missing_bitmaps) {
+        // The gauge at its own size, kept by its module's renderer between frames.
+        std::unique_ptr<GaugeRenderer>& renderer = renderers_[g.module];
+        if (!renderer) renderer = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
+        const GaugeRenderer::Frame& f = renderer->frame(*g.instance);
+        for (int id : f.result.missing_bitmaps) {
             if (std::find(reported_.begin(), reported_.end(), id) != reported_.end()) continue;
             reported_.push_back(id);
             notes_.push_back(g.config->key + ": drawn without bitmap " + std::to_string(id));
         }
-        if (!r.ok || layer == nullptr) {
-            notes_.push_back(g.config->key + ": cannot draw " + g.label + ": " + r.error);
-            if (layer != nullptr) cairo_surface_destroy(layer);
+        if (!f.result.ok || f.surface == nullptr) {
+            notes_.push_back(g.config->key + ": cannot draw " + g.label + ": " + f.result.error);
             draw_box(g);
             continue;
         }
+        // Scaled into its box once for every picture the renderer draws anew.
+        Scaled& scaled = scaled_[&g];
+        if (scaled.surface == nullptr || f.redrawn || scaled.from != f.surface) {
+            if (scaled.surface == nullptr) scaled.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
+            cairo_t* sc = cairo_create(scaled.surface);
+            cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+            cairo_scale(sc, double(g.w) / f.result.width, double(g.h) / f.result.height);
+            cairo_set_source_surface(sc, f.surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
+            cairo_paint(sc);
+            cairo_destroy(sc);
+            scaled.from = f.surface;
+        }
         cr = cairo_create(canvas_);
-        cairo_translate(cr, g.x, g.y);
-        cairo_scale(cr, double(g.w) / r.width, double(g.h) / r.height);
-        cairo_set_source_surface(cr, layer, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_set_source_surface(cr, scaled.surface, g.x, g.y);
         cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_destroy(layer);
     }
     cairo_surface_flush(canvas_);
 }

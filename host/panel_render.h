@@ -9,6 +9,7 @@
 // colour and a note.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/panel.h"
+#include "host/render.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -64,6 +66,12 @@ private:
     cairo_surface_t* background_ = nullptr;
     std::vector<std::string> notes_;
     std::vector<int> reported_;  // missing bitmap ids already noted
+    std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;  // one a module
+    struct Scaled {
+        cairo_surface_t* surface = nullptr;  // the gauge's picture at its size on the panel
+        cairo_surface_t* from = nullptr;     // the renderer's picture it was made from
+    };
+    std::map<const PlacedGauge*, Scaled> scaled_;
 };
 
 } // namespace panelhost
