@@ -35,7 +35,7 @@ const char kUsage[] =
     "       panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...\n"
     "                     [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]\n"
 #endif
-    "       panelhost vars [--markdown | --json] [GAUGE]\n"
+    "       panelhost vars [--markdown | --json] [GAUGE | VARIABLE]\n"
     "\n"
     "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
     "serves the panel services and runs SCRIPT (standard input without it).\n"
@@ -48,7 +48,7 @@ const char kUsage[] =
     "  --window-class C  the host's main window has class C, not the one its name gives\n"
     "  --help            this text\n"
     "\n"
-    "vars: the host variables the gauges read (all, or GAUGE's), with names, units and\n"
+    "vars: the host variables the gauges read (all, GAUGE's, or one), with names, units and\n"
     "ranges; --markdown prints the README's gauge and variable tables, --json the data\n"
     "\n"
     "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"

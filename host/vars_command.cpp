@@ -9,7 +9,7 @@
 namespace panelhost {
 namespace {
 
-const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json] [GAUGE]";
+const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json] [GAUGE | VARIABLE]";
 
 std::string number(double v) {
     char text[32];
@@ -141,24 +141,29 @@ int run_vars_command(const std::vector<std::string>& args, std::ostream& out, st
         err << kVarsUsage << "\n";
         return 2;
     }
+    // The word names a gauge, or else one variable (by name, alias or id).
     const GaugeInfo* gauge = nullptr;
+    const VariableInfo* variable = nullptr;
     if (!gauges.empty()) {
         gauge = find_gauge_info(gauges[0]);
-        if (gauge == nullptr) {
-            err << "panelhost vars: no gauge named \"" << gauges[0] << "\" (nearest: \""
-                << nearest_gauge_name(gauges[0]) << "\")\n";
+        if (gauge == nullptr) variable = find_variable(gauges[0]);
+        if (gauge == nullptr && variable == nullptr) {
+            err << "panelhost vars: no gauge or variable named \"" << gauges[0] << "\" (nearest gauge: \""
+                << nearest_gauge_name(gauges[0]) << "\"; nearest variable: " << nearest_variable_name(gauges[0])
+                << ")\n";
             return 2;
         }
     }
     std::vector<const VariableInfo*> variables;
     if (gauge != nullptr) variables = variables_of_gauge(std::string(gauge->module) + "!" + std::string(gauge->name));
+    else if (variable != nullptr) variables.push_back(variable);
     else
         for (const VariableInfo& v : variable_catalogue()) variables.push_back(&v);
 
     switch (format) {
     case Format::markdown:
-        if (gauge != nullptr) {
-            err << "panelhost vars: --markdown prints the whole catalogue; it takes no gauge\n";
+        if (!gauges.empty()) {
+            err << "panelhost vars: --markdown prints the whole catalogue; it takes no gauge or variable\n";
             return 2;
         }
         print_gauge_markdown(out);
@@ -170,7 +175,7 @@ int run_vars_command(const std::vector<std::string>& args, std::ostream& out, st
         for (const VariableInfo* v : variables) list.push_back(variable_json(*v));
         Json result{{"variables", list}};
         if (gauge != nullptr) result["gauge"] = gauge_json(*gauge);
-        else {
+        else if (variable == nullptr) {
             Json all = Json::array();
             for (const GaugeInfo& g : gauge_catalogue()) all.push_back(gauge_json(g));
             result["gauges"] = all;

@@ -1,6 +1,6 @@
-// `panelhost vars [--markdown | --json] [GAUGE]`: the catalogue of host
-// variables (all of them, or what one gauge reads), and the README's gauge
-// table generated from the same data.
+// `panelhost vars [--markdown | --json] [GAUGE | VARIABLE]`: the catalogue of
+// host variables (all of them, what one gauge reads, or one variable by name,
+// alias or id), and the README's gauge table generated from the same data.
 #pragma once
 
 #include <iosfwd>

@@ -163,8 +163,12 @@ TEST(VarsCommand, ListsChecksAndPrintsTables) {
         {{"Radio_Alt"}, 0, "alias radio_height_ft in ft: host = value x 0.3048", ""},
         {{"--markdown"}, 0, "| `HSI` | Vandor_Gauges | 186 x 177 |", ""},
         {{"--json", "Airspeed"}, 0, "\"gauge\":{\"module\":\"Vandor_Gauges\",\"gauge\":\"Airspeed\"", ""},
-        {{"Turn_Coordinator"}, 2, "", "no gauge named \"Turn_Coordinator\" (nearest: \"Turn Coordinator\")"},
-        {{"--markdown", "HSI"}, 2, "", "takes no gauge"},
+        {{"radio_height_ft"}, 0, "614  radio_height  (m, double)", ""},
+        {{"--json", "307"}, 0, "{\"variables\":[{\"id\":307,\"name\":\"fuel_selector\"", ""},
+        {{"Turn_Coordinator"}, 2, "",
+         "no gauge or variable named \"Turn_Coordinator\" (nearest gauge: \"Turn Coordinator\"; nearest variable: "
+         "turn_rate)"},
+        {{"--markdown", "HSI"}, 2, "", "takes no gauge or variable"},
         {{"--fast"}, 2, "", "unknown option --fast"},
         {{"HSI", "Clock"}, 2, "", "usage: panelhost vars"},
     };
