@@ -13,8 +13,9 @@
 namespace panelhost {
 namespace {
 
-// The longest flight the bench flies, in seconds (a day).
-constexpr double kMaxDuration = 86400;
+// The longest flight the bench flies, in seconds (four hours: its sound track
+// alone is then some 300 MB).
+constexpr double kMaxDuration = 4 * 3600;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -111,6 +112,7 @@ Flight parse_flight(std::istream& in) {
     int number_of_line = 0;
     bool header = false;
     double previous = 0;
+    std::string previous_text;
     int rows = 0;
     while (std::getline(in, line)) {
         ++number_of_line;
@@ -139,10 +141,11 @@ Flight parse_flight(std::istream& in) {
         }
         const double t = number(row[0], number_of_line, "time");
         if (t < 0) throw FlightError(number_of_line, "time " + row[0] + " is before 0");
-        if (t > kMaxDuration) throw FlightError(number_of_line, "time " + row[0] + " is after 86400 s (a day)");
+        if (t > kMaxDuration) throw FlightError(number_of_line, "time " + row[0] + " is after 14400 s (four hours)");
         if (rows > 0 && t < previous)
-            throw FlightError(number_of_line, "time goes backwards: " + row[0] + " after " + std::to_string(previous));
+            throw FlightError(number_of_line, "time goes backwards: " + row[0] + " after " + previous_text);
         previous = t;
+        previous_text = row[0];
         ++rows;
         if (row.size() > 1 && row[1] == "click") {
             if (row.size() != 5) throw FlightError(number_of_line, "a click row is t,click,GAUGE,x,y");

@@ -225,7 +225,14 @@ int fly(const FlyOptions& o) {
     // The sound track: every buffer the modules played, for the video's length.
     const int rate = standin::played_rate() > 0 ? standin::played_rate() : kSilentRate;
     const auto samples = static_cast<std::size_t>(std::llround(player.seconds() * rate));
-    const std::vector<std::int16_t> track = standin::mix_played(player.start_time(), samples, rate);
+    std::vector<std::int16_t> track;
+    track.reserve(samples);
+    constexpr std::size_t kChunk = 60 * 48000;  // mixed a minute at a time: the mixer's sums stay small
+    for (std::size_t at = 0; at < samples; at += kChunk) {
+        const std::vector<std::int16_t> part =
+            standin::mix_played(player.start_time() + static_cast<double>(at) / rate, std::min(kChunk, samples - at), rate);
+        track.insert(track.end(), part.begin(), part.end());
+    }
     if (work && !write_wav(work->file("sound.wav"), track, rate, error)) throw PanelError(error);
     if (!o.video.empty()) {
         if (const int status = encoder.finish(); status != 0)

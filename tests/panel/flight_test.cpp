@@ -107,7 +107,8 @@ protected:
         fs::create_directories(dir_);
         std::ofstream(dir_ / "panel.cfg") << "[Window00]\nsize_mm=260,130\n"
                                              "gauge00=Vandor_Gauges!Radio_Alt, 0, 0, 128, s1\n"
-                                             "gauge01=Vandor_Gauges!Altimeter, 130, 0, 128\n";
+                                             "gauge01=Vandor_Gauges!Altimeter, 130, 0, 128\n"
+                                             "gauge02=Vandor_Gauges!Radio_Alt_Switch, 0, 100, 30\n";
     }
     std::string fly(const std::string& csv_text, const std::string& outputs, Outcome& r) {
         std::ofstream(dir_ / "flight.csv") << csv_text;
@@ -158,6 +159,25 @@ TEST_F(Fly, EachCalloutIsInTheSoundFromTheUpdateThatStartsIt) {
     // Before the first callout: silence.
     const long first = static_cast<long>(std::ceil(update_reaching(500) * kTick * kRate - 1e-6));
     for (long i = 0; i < first; ++i) ASSERT_EQ(track.samples[static_cast<std::size_t>(i)], 0.0) << "sample " << i;
+}
+
+TEST_F(Fly, AClickOnTheSwitchSilencesTheCallouts) {
+    // The power switch off at 2 s, on again at 10 s: the 500-ft callout (3.6 s)
+    // is not spoken, the 300-ft one (15.6 s) is.
+    const std::string csv =
+        "t,radio_height_ft,vertical_speed_fpm,avionics_supply\n0,560,-1000,28\n"
+        "2,click,Radio_Alt_Switch,15,18\n10,click,Radio_Alt_Switch,15,18\n19.2,240,-1000,28\n";
+    Outcome r;
+    fly(csv, "--wav " + (dir_ / "sound.wav").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"sounds\":1"), std::string::npos) << r.output;
+    const Wave track = read_wave(dir_ / "sound.wav");
+    const Wave voice = read_wave(recording(100));
+    const long expected = static_cast<long>(std::ceil(update_reaching(300) * kTick * kRate - 1e-6));
+    for (long i = 0; i < expected; ++i) ASSERT_EQ(track.samples[static_cast<std::size_t>(i)], 0.0) << "sample " << i;
+    const auto [at, score] = best_match(track.samples, voice.samples, expected - kRate / 4, expected + kRate / 4);
+    EXPECT_EQ(at, expected);
+    EXPECT_GT(score, 0.999);
 }
 
 TEST_F(Fly, TheVideoHasAFrameForEveryTickOfTheFlight) {
@@ -216,7 +236,7 @@ const BadFlight kBadFlights[] = {
     {"column_zero", "t,0\n0,1\n", "1: error: column \"0\" is no host variable (ids start at 1)"},
     {"integer_not_whole", "t,fuel_selector\n0,1\n1,1.5\n",
      "3: error: fuel_selector takes whole numbers that fit 32 bits: \"1.5\""},
-    {"time_backwards", "t,614\n0,100\n2,90\n1.5,80\n", "4: error: time goes backwards: 1.5 after 2.000000"},
+    {"time_backwards", "t,614\n0,100\n2,90\n1.5,80\n", "4: error: time goes backwards: 1.5 after 2"},
     {"value_not_a_number", "t,614\n0,100\n1,ninety\n", "3: error: 614 is not a number: \"ninety\""},
     {"time_not_a_number", "t,614\n0,100\none,90\n", "3: error: time is not a number: \"one\""},
     {"not_finite", "t,614\n0,100\n1,inf\n", "3: error: 614 is not a number: \"inf\""},
