@@ -3,12 +3,15 @@
 // and a bad flight file is refused with its line, writing nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,9 +103,14 @@ std::pair<long, double> best_match(const std::vector<double>& track, const std::
 
 class Fly : public testing::Test {
 protected:
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("fly_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Per process too: two builds' suites may run at once.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::path(testing::TempDir()) / ("fly_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         std::ofstream(dir_ / "panel.cfg") << "[Window00]\nsize_mm=260,130\n"
