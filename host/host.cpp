@@ -47,13 +47,14 @@ Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) 
         instance->has_parameters = true;
         instance->parameters = *parameters;
     }
-    module_parameters_.emplace(header, header->parameters);  // the first show sees the module's word
+    // The first show sees the module's word.
+    instance->module_parameters = module_parameters_.emplace(header, header->parameters).first->second;
     instance->driver = header->version == gauge::kVersion610 ? make_version610_driver() : make_version700_driver();
     if (!instance->driver) throw HostError("gauge \"" + instance->name + "\" has header version " +
                                            std::to_string(header->version) + ", which this host does not run");
     Instance& ref = *instance;
     instances_[ref.id] = std::move(instance);
-    order_.push_back(ref.id);
+    order_.push_back(&ref);
     ref.driver->show(*this, ref);
     std::vector<int> checked;
     for (int id : ref.bitmaps) {
@@ -69,16 +70,15 @@ void Host::hide(int id) {
     Instance* inst = instance(id);
     if (inst == nullptr) return;
     inst->driver->hide(*this, *inst);
-    inst->header->parameters = module_parameters_.at(inst->header);  // the text dies with the instance
+    inst->header->parameters = inst->module_parameters;  // the text dies with the instance
+    order_.erase(std::find(order_.begin(), order_.end(), inst));
     instances_.erase(id);
-    order_.erase(std::find(order_.begin(), order_.end(), id));
 }
 
 void Host::update_all() {
-    for (int id : order_) {
-        Instance& inst = *instances_.at(id);
-        inst.driver->update(*this, inst);
-        inst.updated = true;
+    for (Instance* inst : order_) {
+        inst->driver->update(*this, *inst);
+        inst->updated = true;
     }
 }
 
@@ -91,8 +91,7 @@ void Host::set_parameters(Instance& instance) {
     // Headers are shared by every instance of a gauge: each instance's own
     // text (or the module's word, for an instance shown without one) is put
     // in place before each call into it.
-    instance.header->parameters =
-        instance.has_parameters ? instance.parameters.c_str() : module_parameters_.at(instance.header);
+    instance.header->parameters = instance.has_parameters ? instance.parameters.c_str() : instance.module_parameters;
 }
 
 void Host::call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra) {

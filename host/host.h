@@ -45,6 +45,7 @@ struct Instance {
     std::string name;
     bool has_parameters = false;
     std::string parameters;          // kept alive while the instance lives
+    const char* module_parameters = nullptr;  // the header's parameter word as the module had it
     std::vector<int> bitmaps;        // every bitmap id the records name (masks, icon images too)
     std::vector<ElementState> state; // at the last update, in draw order
     bool updated = false;
@@ -141,7 +142,7 @@ private:
     LoadedModule& module_;
     VariableStore variables_;
     std::map<int, std::unique_ptr<Instance>> instances_;
-    std::vector<int> order_;  // ids in the order shown
+    std::vector<Instance*> order_;  // in the order shown
     int next_id_ = 1;
     std::vector<KeyEvent> events_;
     std::vector<GaugeFault> faults_;

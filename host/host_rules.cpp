@@ -15,10 +15,12 @@ double quantize(double degrees) { return std::round(degrees * 1e9) / 1e9; }
 } // namespace
 
 double normalize_degrees(double degrees) {
-    // Already in range (the common case): what fmod would give, without it.
-    if (degrees >= 0.0 && degrees < 360.0) return degrees == 0.0 ? 0.0 : degrees;
-    if (!std::isfinite(degrees)) return std::isnan(degrees) ? degrees : std::nan("");
-    double r = std::fmod(degrees, 360.0);
+    if (!(degrees > -360.0 && degrees < 360.0)) {  // also NaN
+        if (!std::isfinite(degrees)) return std::isnan(degrees) ? degrees : std::nan("");
+        degrees = std::fmod(degrees, 360.0);
+    }
+    // fmod leaves a value within one turn as it is: the common case skips it.
+    double r = degrees;
     if (r < 0) r += 360.0;
     if (r >= 360.0) r -= 360.0;  // -1e-20 + 360 rounds to 360
     return r == 0.0 ? 0.0 : r;    // no negative zero
@@ -65,11 +67,7 @@ double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow*
 double NeedleDirections::direction(int row, const gauge::NonlinearityRow* table) {
     Row& r = rows_[static_cast<std::size_t>(row)];
     const gauge::PixelPoint p = table[row].point;
-    if (!known_[static_cast<std::size_t>(row)] || r.point.x != p.x || r.point.y != p.y) {
-        r.point = p;
-        r.direction = direction_degrees(position_, p);
-        known_[static_cast<std::size_t>(row)] = true;
-    }
+    if (!r.known || r.point.x != p.x || r.point.y != p.y) r = Row{p, direction_degrees(position_, p), true};
     return r.direction;
 }
 
@@ -79,7 +77,6 @@ double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::Nonli
     if (rows_.size() != static_cast<std::size_t>(rows) || position.x != position_.x || position.y != position_.y) {
         position_ = position;
         rows_.assign(static_cast<std::size_t>(rows), Row{});
-        known_.assign(static_cast<std::size_t>(rows), false);
     }
     if (rows == 1) return direction(0, table);
     const int seg = table_segment(table, rows, value);

@@ -37,14 +37,14 @@ public:
 
 private:
     struct Row {
-        gauge::PixelPoint point;
-        double direction;
+        gauge::PixelPoint point{0, 0};  // the row's point the direction is from
+        double direction = 0;
+        bool known = false;
     };
     double direction(int row, const gauge::NonlinearityRow* table);
 
     gauge::PixelPoint position_{0, 0};
     std::vector<Row> rows_;
-    std::vector<bool> known_;
 };
 
 // 0-based image of an icon, or none for a negative or undefined value: the

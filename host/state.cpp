@@ -23,6 +23,23 @@ const char* kind_name(gauge::ElementKind kind) {
     return "unknown";
 }
 
+void reset_state(ElementState& e) {
+    e.kind = gauge::kStaticImage;
+    e.bitmap = 0;
+    e.flags = 0;
+    e.drawn = true;
+    e.position = {0, 0};
+    e.pivot = {0, 0};
+    e.value = e.x = e.y = e.r = 0;
+    e.rotation = e.dx = e.dy = e.fx = e.fy = 0;
+    e.image.reset();
+    e.text.clear();
+    e.box_w = e.box_h = 0;
+    e.text_colour = e.background_colour = 0;
+    e.font.clear();
+    e.texture_scale_x = e.texture_scale_y = 1;
+}
+
 bool same_drawing(const ElementState& a, const ElementState& b) {
     return a.kind == b.kind && a.bitmap == b.bitmap && a.flags == b.flags && a.drawn == b.drawn &&
            a.position.x == b.position.x && a.position.y == b.position.y && a.pivot.x == b.pivot.x &&

@@ -15,6 +15,7 @@ namespace panelhost {
 
 using Json = nlohmann::ordered_json;
 
+// reset_state and same_drawing name every field: a new one goes there too.
 struct ElementState {
     gauge::ElementKind kind = gauge::kStaticImage;
     std::int32_t bitmap = 0;
@@ -40,6 +41,11 @@ struct ElementState {
 };
 
 const char* kind_name(gauge::ElementKind kind);
+
+// Back to a default state, keeping the text buffers it has (the update path
+// fills every element's state in place, cycle after cycle, without
+// allocating).
+void reset_state(ElementState& element);
 
 // True when the two draw the same picture: every field equal (a NaN never
 // equals anything, so a state holding one is always drawn again).

@@ -16,12 +16,4 @@ double VariableStore::value(std::int32_t id, bool* is_integer) const {
     return v;
 }
 
-void VariableStore::fill(gauge::VarRecord& record) const {
-    if (record.id == 0) {
-        record.value.number = 0;
-        return;
-    }
-    fill(record.id, &record.value);
-}
-
 } // namespace panelhost

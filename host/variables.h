@@ -52,7 +52,13 @@ public:
         std::memcpy(out, find(id).data(), sizeof(Bytes));
     }
     // Fills the value of a version-700 variable record (id 0: left as 0).
-    void fill(gauge::VarRecord& record) const;
+    void fill(gauge::VarRecord& record) const {
+        if (record.id == 0) {
+            record.value.number = 0;
+            return;
+        }
+        fill(record.id, &record.value);
+    }
 
 private:
     using Bytes = std::array<unsigned char, 8>;

@@ -27,12 +27,16 @@ public:
         host.call_gauge(instance, kServiceConnected, 0);
     }
 
+    // The instance's state is filled in place, element by element, and the
+    // text buffers and needle directions are the driver's own from one cycle
+    // to the next: after the first cycles an update allocates nothing.
     void update(Host& host, Instance& instance) override {
         host.call_gauge(instance, kServiceUpdate, 0);
         host.set_parameters(instance);
-        instance.state.clear();
+        cycle_ = Cycle{};
         auto* root = static_cast<ElementHeader*>(instance.header->elements ? instance.header->elements[0] : nullptr);
         if (root != nullptr) visit(host, instance, root, 0);
+        instance.state.resize(cycle_.elements);
     }
 
     void hide(Host& host, Instance& instance) override { host.call_gauge(instance, kServiceKill, 0); }
@@ -70,9 +74,36 @@ private:
         }
     }
 
+    // The tree in draw order: an element before its children, children in
+    // list order. Each element's state is computed in place in the next
+    // state of the instance.
     void visit(Host& host, Instance& instance, ElementHeader* element, int depth) {
         if (depth > kMaxDepth) throw HostError("the element tree of \"" + instance.name + "\" is too deep");
-        instance.state.push_back(compute(host, instance, element));
+        if (cycle_.elements == instance.state.size()) instance.state.emplace_back();
+        ElementState& s = instance.state[cycle_.elements++];
+        // Each kind writes all of its own fields every cycle; the others
+        // keep their defaults from the last reset, when the kind changed.
+        if (s.kind != element->kind) reset_state(s);
+        s.kind = element->kind;
+        s.bitmap = element->bitmap;
+        s.position = element->position;
+        s.pivot = element->pivot;
+        s.drawn = true;
+        switch (element->kind) {
+        case kStaticImage: break;
+        case kNeedle: needle(host, reinterpret_cast<NeedleElement*>(element), s); break;
+        case kString: text(host, instance, reinterpret_cast<StringElement*>(element), s); break;
+        case kSlider: slider(host, reinterpret_cast<SliderElement*>(element), s); break;
+        case kIcon: icon(host, reinterpret_cast<IconElement*>(element), s); break;
+        case kMovingImage: moving(host, reinterpret_cast<MovingElement*>(element), s); break;
+        case kSprite: sprite(host, reinterpret_cast<SpriteElement*>(element), s); break;
+        default:
+            throw HostError("an element of \"" + instance.name + "\" has unknown kind " +
+                            std::to_string(static_cast<int>(element->kind)));
+        }
+        // Read after the callbacks, which may change their own flags.
+        s.flags = element->image_flags;
+        if (element->image_flags & kImageHidden) s.drawn = false;
         if (element->children == nullptr) return;
         for (int i = 0; element->children[i] != nullptr; ++i) {
             if (i >= kMaxChildren) throw HostError("a child list of \"" + instance.name + "\" has no end");
@@ -92,94 +123,89 @@ private:
 
     static void host_fill(Host& host, VarRecord& record) { host.variables().fill(record); }
 
-    ElementState compute(Host& host, Instance& instance, ElementHeader* element) {
-        ElementState s;
-        s.kind = element->kind;
-        s.bitmap = element->bitmap;
-        s.position = element->position;
-        s.pivot = element->pivot;
-        switch (element->kind) {
-        case kStaticImage: break;
-        case kNeedle: {
-            auto* e = reinterpret_cast<NeedleElement*>(element);
-            host_fill(host, e->source);
-            s.value = e->source.value.number;
-            if (e->callback != nullptr) s.value = e->callback(e);
-            s.rotation = needle_rotation(element->position, e->table, e->table_rows, s.value);
-            break;
-        }
-        case kString: {
-            auto* e = reinterpret_cast<StringElement*>(element);
-            for (VarRecord& source : e->sources) host_fill(host, source);
-            const std::size_t count = e->char_count > 0 ? static_cast<std::size_t>(e->char_count) : 0;
-            std::vector<char> buffer(count + 1 + kGuardBytes, kGuard);
-            std::memset(buffer.data(), 0, count + 1);
-            e->text = buffer.data();
-            if (e->callback != nullptr) s.value = e->callback(e);
-            e->text = nullptr;
-            for (std::size_t i = count + 1; i < buffer.size(); ++i) {
-                if (buffer[i] != kGuard) {
-                    host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
-                                      std::to_string(count) + " characters");
-                    break;
-                }
-            }
-            s.text.assign(buffer.data(), strnlen(buffer.data(), count));
-            if (buffer[count] != '\0')
-                host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
-            s.box_w = e->box_w;
-            s.box_h = e->box_h;
-            s.text_colour = e->text_colour;
-            s.background_colour = e->background_colour;
-            s.font.assign(e->font, strnlen(e->font, sizeof e->font));
-            break;
-        }
-        case kSlider: {
-            auto* e = reinterpret_cast<SliderElement*>(element);
-            s.x = axis_value(host, e, e->x, e->callback_x);
-            s.y = axis_value(host, e, e->y, e->callback_y);
-            s.dx = s.x * e->x.scale;
-            s.dy = s.y * e->y.scale;
-            break;
-        }
-        case kIcon: {
-            auto* e = reinterpret_cast<IconElement*>(element);
-            host_fill(host, e->source);
-            s.value = e->source.value.number;
-            if (e->callback != nullptr) s.value = e->callback(e);
-            s.image = icon_image(s.value, e->icon_scale, e->image_count);
-            if (!s.image) s.drawn = false;
-            break;
-        }
-        case kMovingImage: {
-            auto* e = reinterpret_cast<MovingElement*>(element);
-            s.x = axis_value(host, e, e->x, e->callback_x);
-            s.y = axis_value(host, e, e->y, e->callback_y);
-            s.fx = moving_fraction(s.x, e->x.minimum, e->x.maximum);
-            s.fy = moving_fraction(s.y, e->y.minimum, e->y.maximum);
-            break;
-        }
-        case kSprite: {
-            auto* e = reinterpret_cast<SpriteElement*>(element);
-            s.x = axis_value(host, e, e->x, e->callback_x);
-            s.y = axis_value(host, e, e->y, e->callback_y);
-            s.r = axis_value(host, e, e->rotation, e->callback_rotation);
-            s.dx = s.x * e->x.scale;
-            s.dy = s.y * e->y.scale;
-            s.rotation = sprite_rotation(s.r, e->rotation.scale);
-            s.texture_scale_x = e->texture_scale_x;
-            s.texture_scale_y = e->texture_scale_y;
-            break;
-        }
-        default:
-            throw HostError("an element of \"" + instance.name + "\" has unknown kind " +
-                            std::to_string(static_cast<int>(element->kind)));
-        }
-        // Read after the callbacks, which may change their own flags.
-        s.flags = element->image_flags;
-        if (element->image_flags & kImageHidden) s.drawn = false;
-        return s;
+    // The next of the driver's own text buffers, or needle directions, in draw order.
+    template <class T>
+    static T& next(std::vector<T>& kept, std::size_t& used) {
+        if (used == kept.size()) kept.emplace_back();
+        return kept[used++];
     }
+
+    void needle(Host& host, NeedleElement* e, ElementState& s) {
+        host_fill(host, e->source);
+        s.value = e->source.value.number;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        s.rotation = next(needles_, cycle_.needles).rotation(e->head.position, e->table, e->table_rows, s.value);
+    }
+
+    void text(Host& host, Instance& instance, StringElement* e, ElementState& s) {
+        for (VarRecord& source : e->sources) host_fill(host, source);
+        const std::size_t count = e->char_count > 0 ? static_cast<std::size_t>(e->char_count) : 0;
+        std::vector<char>& buffer = next(texts_, cycle_.texts);
+        buffer.assign(count + 1 + kGuardBytes, kGuard);
+        std::memset(buffer.data(), 0, count + 1);
+        e->text = buffer.data();
+        s.value = 0;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        e->text = nullptr;
+        for (std::size_t i = count + 1; i < buffer.size(); ++i) {
+            if (buffer[i] != kGuard) {
+                host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
+                                  std::to_string(count) + " characters");
+                break;
+            }
+        }
+        s.text.assign(buffer.data(), strnlen(buffer.data(), count));
+        if (buffer[count] != '\0')
+            host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
+        s.box_w = e->box_w;
+        s.box_h = e->box_h;
+        s.text_colour = e->text_colour;
+        s.background_colour = e->background_colour;
+        s.font.assign(e->font, strnlen(e->font, sizeof e->font));
+    }
+
+    static void slider(Host& host, SliderElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.dx = s.x * e->x.scale;
+        s.dy = s.y * e->y.scale;
+    }
+
+    static void icon(Host& host, IconElement* e, ElementState& s) {
+        host_fill(host, e->source);
+        s.value = e->source.value.number;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        s.image = icon_image(s.value, e->icon_scale, e->image_count);
+        if (!s.image) s.drawn = false;
+    }
+
+    static void moving(Host& host, MovingElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.fx = moving_fraction(s.x, e->x.minimum, e->x.maximum);
+        s.fy = moving_fraction(s.y, e->y.minimum, e->y.maximum);
+    }
+
+    static void sprite(Host& host, SpriteElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.r = axis_value(host, e, e->rotation, e->callback_rotation);
+        s.dx = s.x * e->x.scale;
+        s.dy = s.y * e->y.scale;
+        s.rotation = sprite_rotation(s.r, e->rotation.scale);
+        s.texture_scale_x = e->texture_scale_x;
+        s.texture_scale_y = e->texture_scale_y;
+    }
+
+    // What the cycle has used so far.
+    struct Cycle {
+        std::size_t elements = 0;
+        std::size_t texts = 0;
+        std::size_t needles = 0;
+    };
+    Cycle cycle_;
+    std::vector<std::vector<char>> texts_;     // string elements' text buffers
+    std::vector<NeedleDirections> needles_;    // needles' table directions
 };
 
 } // namespace

@@ -49,4 +49,24 @@ TEST(NeedleDirections, SameAsTheRuleForRandomTablesValuesAndChangingRecords) {
     }
 }
 
+// Degrees reduced without fmod where a value is within one turn: the same
+// bits as the reduction through fmod, for values near every edge.
+TEST(NormalizeDegrees, SameAsReducingThroughFmod) {
+    const auto through_fmod = [](double d) {
+        if (!std::isfinite(d)) return std::isnan(d) ? d : std::nan("");
+        double r = std::fmod(d, 360.0);
+        if (r < 0) r += 360.0;
+        if (r >= 360.0) r -= 360.0;
+        return r == 0.0 ? 0.0 : r;
+    };
+    std::vector<double> values = {0.0, -0.0, 360.0, -360.0, 720.0, -1e-20, 1e-20, -1e-300, 359.99999999999994,
+                                  -359.99999999999994, std::nextafter(-360.0, 0.0), std::nextafter(360.0, 0.0),
+                                  1e300, -1e300, std::nan(""), std::numeric_limits<double>::infinity()};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> any(-1000, 1000);
+    for (int i = 0; i < 10000; ++i) values.push_back(any(rng));
+    for (double v : values)
+        ASSERT_TRUE(same_bits(through_fmod(v), panelhost::normalize_degrees(v))) << v;
+}
+
 } // namespace
