@@ -23,6 +23,8 @@ std::string own_folder() {
 
 // Size of a labelled box whose gauge gives none, in design units.
 constexpr int kBoxSize = 64;
+// The largest side of a gauge on a panel, in design units.
+constexpr int kMaxGaugeSide = 32767;
 
 } // namespace
 
@@ -121,10 +123,12 @@ void PanelRun::place(PlacedGauge& g) {
     }
     g.w = c.width ? *c.width : g.instance != nullptr ? g.instance->header->size : kBoxSize;
     if (c.height) g.h = *c.height;
-    else if (native_w > 0) g.h = std::max(1, static_cast<int>(std::lround(double(g.w) * native_h / native_w)));
+    else if (native_w > 0)
+        g.h = static_cast<int>(std::clamp(std::lround(double(g.w) * native_h / native_w), 1L, long{kMaxGaugeSide}));
     else g.h = g.w;
-    if (g.w <= 0) g.w = kBoxSize;
-    if (g.h <= 0) g.h = g.w;
+    // A module's size word is its own: kept within what a panel line may give.
+    if (g.w <= 0 || g.w > kMaxGaugeSide) g.w = g.w <= 0 ? kBoxSize : kMaxGaugeSide;
+    if (g.h <= 0 || g.h > kMaxGaugeSide) g.h = g.h <= 0 ? g.w : kMaxGaugeSide;
 }
 
 void PanelRun::tick(double seconds) {

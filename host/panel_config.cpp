@@ -23,6 +23,10 @@ constexpr std::string_view kWindowKeys[] = {
 // Sections of a panel.cfg that hold no windows; their keys are not checked.
 constexpr std::string_view kOtherSections[] = {"views", "color", "default view", "fltsim"};
 
+// Places and sizes in design units stay within this, so that every sum of
+// them fits an int.
+constexpr int kMaxUnits = 32767;
+
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -211,6 +215,8 @@ private:
                 error("bad number in size_mm=" + std::string(value) + " (expected WIDTH[, HEIGHT])");
             } else if (*width <= 0 || *height < 0 || (fields.size() > 1 && *height == 0)) {
                 error("size_mm=" + std::string(value) + " must be more than 0");
+            } else if (*width > kMaxUnits || *height > kMaxUnits) {
+                error("size_mm=" + std::string(value) + " is more than " + std::to_string(kMaxUnits) + " design units");
             } else {
                 w.size_w = width;
                 if (fields.size() > 1) w.size_h = height;
@@ -258,6 +264,11 @@ private:
             }
             if (i > 2 && *numbers[i - 1] <= 0) {
                 error(std::string(names[i - 1]) + " of " + key + " must be more than 0");
+                return;
+            }
+            if (*numbers[i - 1] > kMaxUnits || *numbers[i - 1] < -kMaxUnits) {
+                error(std::string(names[i - 1]) + " of " + key + " is beyond " + std::to_string(kMaxUnits) +
+                      " design units");
                 return;
             }
         }

@@ -143,6 +143,16 @@ void PanelCanvas::draw() {
             draw_box(g);
             continue;
         }
+        if (g.w > kMaxSide || g.h > kMaxSide) {
+            // Larger than any window: scaled straight onto the canvas, not kept.
+            cr = cairo_create(canvas_);
+            cairo_translate(cr, g.x, g.y);
+            cairo_scale(cr, double(g.w) / f.result.width, double(g.h) / f.result.height);
+            cairo_set_source_surface(cr, f.surface, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            continue;
+        }
         // Scaled into its box once for every picture the renderer draws anew.
         Scaled& scaled = scaled_[&g];
         if (scaled.surface == nullptr || f.redrawn || scaled.from != f.surface) {
