@@ -70,6 +70,11 @@ private:
 void put_in_place(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
+    if (ec == std::errc::cross_device_link) {
+        // Another file system than the work folder's: copied instead.
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    }
     if (ec) throw PanelError("cannot write " + to + ": " + ec.message());
 }
 

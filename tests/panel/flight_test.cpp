@@ -1,6 +1,7 @@
 // panelhost fly, end to end: the sound track holds each callout from the
 // update that starts it, the MP4 holds a frame for every 1/fps of the flight,
-// and a bad flight file is refused with its line, writing nothing.
+// and a bad flight file is refused with its line, writing nothing. And the
+// exit status of panelhost lint, which scripts rely on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,21 @@ TEST_F(Fly, WithoutFfmpegTheVideoIsRefused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.output, "panelhost: -o needs ffmpeg, and no folder of PATH has it (Debian: apt-get install ffmpeg)\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
+}
+
+TEST_F(Fly, LintExitsZeroForACleanFileAndOneWithFindings) {
+    const std::string lint = std::string(PANELHOST_PATH) + " lint --gauges " +
+                             fs::path(VANDOR_MODULE_PATH).parent_path().string() + " ";
+    const Outcome clean = run(lint + (fs::path(VANDOR_SOURCE_DIR) / "demo" / "panel.cfg").string());
+    EXPECT_EQ(clean.status, 0) << clean.output;
+    EXPECT_EQ(clean.output, "");
+    std::ofstream(dir_ / "bad.cfg") << "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100\n"
+                                       "gauge01=Vandor_Gauges!Clock, 50, 50, 100\n";
+    const Outcome bad = run(lint + (dir_ / "bad.cfg").string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.output, (dir_ / "bad.cfg").string() +
+                              ":3: warning: gauge01 (Clock at 50, 50, 100 x 100) overlaps gauge00 (Airspeed at 0, 0, "
+                              "100 x 100)\n");
 }
 
 struct BadFlight {
