@@ -24,6 +24,9 @@
 #include "host/panel_command.h"
 #endif
 #include "host/vars_command.h"
+#if defined(PANELHOST_SERVE)
+#include "host/serve.h"
+#endif
 
 namespace {
 
@@ -36,6 +39,9 @@ const char kUsage[] =
     "                     [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]\n"
 #endif
     "       panelhost vars [--markdown | --json] [GAUGE | VARIABLE]\n"
+#if defined(PANELHOST_SERVE)
+    "       panelhost serve [--panel PANEL.CFG | GAUGE...] [options]   (the live panel; serve --help)\n"
+#endif
     "\n"
     "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
     "serves the panel services and runs SCRIPT (standard input without it).\n"
@@ -70,7 +76,9 @@ const char kUsage[] =
     "  fail-call N              the Nth platform call from now fails (native)\n"
     "  window CLASS|none        the host's main window from now on (native)\n"
     "  gauges                   the module's gauge table\n"
-    "  render ID FILE.png [Z]   draws the last state, zoomed Z times (native panelhost)\n";
+    "  render ID FILE.png [Z]   draws the last state, zoomed Z times (native panelhost)\n"
+    "\n"
+    "panelhost serve [options] [GAUGE...]   the live panel in a browser (native; serve --help)\n";
 
 struct Options {
     panelhost::SoundBenchOptions sound;
@@ -102,6 +110,9 @@ int main(int argc, char** argv) {
 #endif
     if (argc > 1 && std::string(argv[1]) == "vars")
         return panelhost::run_vars_command({argv + 2, argv + argc}, std::cout, std::cerr);
+#if defined(PANELHOST_SERVE)
+    if (argc > 1 && std::string(argv[1]) == "serve") return panelhost::serve_command(argc - 1, argv + 1);
+#endif
     Options options;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
