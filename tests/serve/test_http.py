@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Requests the live panel's server must refuse, each with its status and
+message, the server serving on after every one; and a gauge fault reported
+on the push stream while the server keeps running.
+
+usage: test_http.py BIN_DIR"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve_support import Server, events, wait_for  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BIG = b'{"variable": "airspeed", "value": 1, "pad": "' + b"x" * 20000 + b'"}'
+
+# (name, method, path, body, headers, status, words of the message)
+CASES = [
+    ("foreign Host", "GET", "/api/panel", None, {"Host": "attacker.example"}, 403, "is not this server"),
+    ("foreign Host with our port", "GET", "/", None, {"Host": "rebound.example:PORT"}, 403, "is not this server"),
+    ("foreign Origin", "POST", "/api/set", {"variable": "airspeed", "value": 1},
+     {"Origin": "http://attacker.example"}, 403, "origin"),
+    ("Origin of another port", "GET", "/api/panel", None, {"Origin": "http://127.0.0.1:1"}, 403, "origin"),
+    ("oversized body", "POST", "/api/set", BIG, {"Content-Type": "application/json"}, 413, "larger than 16384"),
+    ("unknown variable", "POST", "/api/set", {"variable": "warp_factor", "value": 9}, {}, 400,
+     'unknown variable "warp_factor"'),
+    ("malformed JSON", "POST", "/api/set", b'{"variable": "airspeed", "value": ', {"Content-Type": "application/json"},
+     400, "not well-formed JSON"),
+    ("JSON that is not an object", "POST", "/api/set", [1, 2], {}, 400, "must be a JSON object"),
+    ("body that is not JSON", "POST", "/api/set", b"variable=airspeed", {"Content-Type": "text/plain"}, 415,
+     "must be JSON"),
+    ("unknown field", "POST", "/api/set", {"variable": "airspeed", "value": 1, "extra": 1}, {}, 400,
+     'unknown field "extra"'),
+    ("value that is not a number", "POST", "/api/set", {"variable": "airspeed", "value": "fast"}, {}, 400,
+     '"value" must be a number'),
+    ("value out of bounds", "POST", "/api/set", {"variable": "airspeed", "value": 1e300}, {}, 400, "within 1e9"),
+    ("click on no gauge", "POST", "/api/click", {"gauge": 99, "x": 1, "y": 1}, {}, 404, "no gauge 99"),
+    ("click outside the gauge", "POST", "/api/click", {"gauge": 1, "x": 500, "y": 1}, {}, 400, "outside"),
+    ("click at a fraction", "POST", "/api/click", {"gauge": 1, "x": 1.5, "y": 1}, {}, 400, "whole number"),
+    ("help without a point", "GET", "/api/help?gauge=1&x=3", None, {}, 400, 'parameter "y" is missing'),
+    ("help at a bad number", "GET", "/api/help?gauge=1&x=3&y=1e3", None, {}, 400, 'parameter "y" must be'),
+    ("unknown flight action", "POST", "/api/flight", {"action": "rewind"}, {}, 400, "play, pause or seek"),
+    ("seek past the end", "POST", "/api/flight", {"action": "seek", "time": 99}, {}, 400, "seek needs a time"),
+    ("a sound the module lacks", "GET", "/api/sound/61.wav", None, {}, 404, "no WAVE resource 61"),
+    ("no such page", "GET", "/etc/passwd", None, {}, 404, "no such page"),
+]
+
+
+def main():
+    bin_dir = sys.argv[1]
+    panelhost = os.path.join(bin_dir, "panelhost")
+    failures = []
+    with Server(panelhost, ["--flight", os.path.join(HERE, "short_flight.csv"), "Airspeed", "Radio_Alt, s1"]) as s:
+        port = s.host.rsplit(":", 1)[1]
+        for name, method, path, body, headers, status, words in CASES:
+            headers = {k: v.replace("PORT", port) for k, v in headers.items()}
+            got, reply = s.request(method, path, body, headers)
+            message = reply.get("error", "") if isinstance(reply, dict) else ""
+            if got != status or words not in message:
+                failures.append("%s: got %s %r, want %s with %r" % (name, got, message, status, words))
+            alive, _ = s.request("GET", "/api/panel")
+            if alive != 200:
+                failures.append("%s: the server stopped serving (%s)" % (name, alive))
+        # What a well-formed request gets, for contrast.
+        ok, reply = s.request("POST", "/api/set", {"variable": "airspeed", "value": 120})
+        if ok != 200 or reply.get("value") != 120:
+            failures.append("a good set: %s %r" % (ok, reply))
+        ok, wave = s.request("GET", "/api/sound/80.wav")
+        if ok != 200 or not wave.startswith(b"RIFF"):
+            failures.append("the 500-ft recording: %s %r" % (ok, wave[:8]))
+
+    # A gauge that writes past its text buffer: reported on the stream, the server goes on.
+    fixture = os.path.join(bin_dir, "Fixture_Gauges.so")
+    flight = os.path.join(os.environ.get("TMPDIR", "/tmp"), "serve-overflow-%d.csv" % os.getpid())
+    with open(flight, "w") as f:
+        f.write("time,900\n0,1\n1,1\n")
+    try:
+        with Server(panelhost, ["--module", fixture, "--flight", flight, "Strings"]) as s:
+            s.request("POST", "/api/flight", {"action": "play"})
+            seen = wait_for(lambda: [m for m in events(s, 4) if m["type"] == "fault" or
+                                     (m["type"] == "state" and m["faults"])], 10, "the gauge fault")
+            text = str(seen)
+            if "gauge fault" not in text or "past" not in text:
+                failures.append("fault report: %s" % text[:300])
+            if s.request("GET", "/api/panel")[0] != 200 or not s.alive():
+                failures.append("the server stopped after the gauge fault")
+    finally:
+        os.remove(flight)
+
+    for f in failures:
+        print("FAIL", f)
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 3, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
