@@ -76,9 +76,7 @@ const char kUsage[] =
     "  fail-call N              the Nth platform call from now fails (native)\n"
     "  window CLASS|none        the host's main window from now on (native)\n"
     "  gauges                   the module's gauge table\n"
-    "  render ID FILE.png [Z]   draws the last state, zoomed Z times (native panelhost)\n"
-    "\n"
-    "panelhost serve [options] [GAUGE...]   the live panel in a browser (native; serve --help)\n";
+    "  render ID FILE.png [Z]   draws the last state, zoomed Z times (native panelhost)\n";
 
 struct Options {
     panelhost::SoundBenchOptions sound;

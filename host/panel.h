@@ -81,10 +81,12 @@ public:
     const std::vector<std::string>& notes() const { return notes_; }
     // Modules that gauge lines name and the folders do not hold.
     const std::vector<std::string>& missing_modules() const { return missing_; }
+    // Sets the gauge's place and size from its line (after its first update),
+    // for callers that update the gauges themselves.
+    void place(PlacedGauge& g);
 
 private:
     PanelModule* module(const std::string& name);
-    void place(PlacedGauge& g);
 
     const PanelWindow& window_;
     std::vector<std::string> folders_;

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -19,51 +18,30 @@
 namespace panelhost {
 
 const char kServeUsage[] =
-    "usage: panelhost serve [options] [GAUGE...]\n"
+    "usage: panelhost serve [--panel PANEL.CFG | GAUGE...] [options]\n"
     "\n"
     "Serves the panel live in a browser: the gauges drawn at the host's tick,\n"
     "sliders for the variables they read, clicks on their mouse rectangles,\n"
-    "key events acting on the variables, callouts played as the module starts them.\n"
-    "GAUGE is a gauge name, optionally followed by a comma and its parameter text\n"
-    "(\"Radio_Alt, s1\"); without any, every gauge of the module is shown.\n"
+    "key events acting on the variables, callouts played as the modules start them,\n"
+    "the modules loaded again when their files change.\n"
+    "A window of PANEL.CFG, or the GAUGEs side by side: [MODULE!]NAME, optionally\n"
+    "followed by a comma and its parameter text (\"Radio_Alt, s1\"); with neither,\n"
+    "every gauge of the module.\n"
     "\n"
     "options:\n"
-    "  --module FILE     the gauge module (default: Vandor_Gauges.so beside panelhost)\n"
+    "  --window N        the panel's window N (default: its first)\n"
+    "  --gauges DIR      look for modules in DIR too (more than once)\n"
+    "  --module M        the module of GAUGEs named without one: a name or a .so file\n"
+    "                    (default Vandor_Gauges, beside panelhost)\n"
     "  --flight FILE     a flight CSV for the play/pause/scrub bar\n"
     "  --port N          the port (default 8018; 0: any free port)\n"
     "  --listen ADDR     the address to listen on (default 127.0.0.1: this machine only)\n"
     "  --no-effects      key events are shown but do not move the variables\n"
     "  --update-time S   seconds per host tick (default 1/18)\n";
 
-namespace {
-
-std::string beside_executable(const std::string& file) {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? file : (self.parent_path() / file).string();
-}
-
-GaugeSpec gauge_spec(const std::string& arg) {
-    GaugeSpec spec;
-    const std::size_t comma = arg.find(',');
-    spec.name = arg.substr(0, comma);
-    if (comma != std::string::npos) {
-        spec.has_parameters = true;
-        spec.parameters = arg.substr(comma + 1);
-        const std::size_t first = spec.parameters.find_first_not_of(' ');
-        spec.parameters.erase(0, first == std::string::npos ? spec.parameters.size() : first);
-    }
-    while (!spec.name.empty() && spec.name.back() == ' ') spec.name.pop_back();
-    return spec;
-}
-
-} // namespace
-
 int serve_command(int argc, char** argv) {
     ServeOptions options;
     HttpOptions http;
-    options.module = beside_executable("Vandor_Gauges.so");
-    std::vector<std::string> gauges;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -71,17 +49,27 @@ int serve_command(int argc, char** argv) {
                 if (i + 1 >= argc) throw ScriptError(arg + " needs " + what);
                 return argv[++i];
             };
+            const auto whole = [&](const char* what, long min, long max) {
+                const std::int64_t n = parse_integer(value(what), what);
+                if (n < min || n > max)
+                    throw ScriptError(std::string(what) + " must be " + std::to_string(min) + " to " + std::to_string(max));
+                return static_cast<int>(n);
+            };
             if (arg == "--help" || arg == "-h") {
                 std::cout << kServeUsage;
                 return 0;
             } else if (arg == "--module") {
-                options.module = value("a module file");
+                options.module = value("a module");
+            } else if (arg == "--panel") {
+                options.panel = value("a panel.cfg");
+            } else if (arg == "--window") {
+                options.window = whole("window number", 0, 99);
+            } else if (arg == "--gauges") {
+                options.gauge_dirs.push_back(value("a folder"));
             } else if (arg == "--flight") {
                 options.flight = value("a CSV file");
             } else if (arg == "--port") {
-                const std::int64_t port = parse_integer(value("a port number"), "port");
-                if (port < 0 || port > 65535) throw ScriptError("port must be 0 to 65535");
-                http.port = static_cast<int>(port);
+                http.port = whole("port", 0, 65535);
             } else if (arg == "--listen") {
                 http.listen = value("an address");
             } else if (arg == "--no-effects") {
@@ -93,26 +81,15 @@ int serve_command(int argc, char** argv) {
             } else if (arg.size() > 1 && arg[0] == '-') {
                 throw ScriptError("unknown option " + arg);
             } else {
-                gauges.push_back(arg);
+                options.gauges.push_back(arg);
             }
         }
+        if (!options.panel.empty() && !options.gauges.empty())
+            throw ScriptError("name gauges or a panel, not both");
     } catch (const ScriptError& e) {
         std::cerr << "panelhost serve: " << e.what() << "\n" << kServeUsage;
         return 2;
     }
-    if (gauges.empty()) {
-        // Every gauge of the module, in its table's order.
-        LoadedModule probe;
-        std::string error;
-        if (!probe.open(options.module, error)) {
-            std::cerr << "panelhost serve: " << error << "\n";
-            return 3;
-        }
-        for (gauge::GaugeHeader* const* g = probe.linkage()->gauges; *g != nullptr; ++g)
-            if ((*g)->name != nullptr) gauges.push_back((*g)->name);
-    }
-    for (const std::string& g : gauges) options.gauges.push_back(gauge_spec(g));
-
     Session session(options);
     std::string error;
     if (!session.open(error)) {

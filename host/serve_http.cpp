@@ -157,6 +157,11 @@ void install_routes(httplib::Server& server, Session& session, const std::vector
     server.Get("/api/panel", handle([&session](const httplib::Request&, httplib::Response& res) {
         reply(res, 200, session.panel());
     }));
+    server.Get("/api/background.png", handle([&session](const httplib::Request&, httplib::Response& res) {
+        if (session.background_png().empty()) throw RequestError(404, "the window has no background picture");
+        res.set_header("Cache-Control", "max-age=60");
+        res.set_content(session.background_png(), "image/png");
+    }));
     server.Get("/api/events", handle([&session](const httplib::Request&, httplib::Response& res) {
         Broadcast& channel = session.broadcast();
         const std::optional<int> client = channel.join(session.snapshot());

@@ -1,22 +1,24 @@
 #include "host/serve_session.h"
 
+#include <cairo.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
+#include "host/panel_command.h"
+#include "host/panel_render.h"
 #include "host/render.h"
 #include "host/serve_guard.h"
-#include "host/sound_bench.h"
 #include "platform/native_resources.h"
 #include "platform/standin_control.h"
-
-#include <dlfcn.h>
 
 namespace panelhost {
 namespace {
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kLayoutGap = 12;        // design pixels between gauges laid out side by side
 constexpr int kLayoutWidth = 1100;    // a row of gauges wraps past this width
-constexpr int kWatchTicks = 9;        // the module file is looked at every half second
+constexpr int kWatchTicks = 9;        // the module files are looked at every half second
 constexpr std::size_t kMaxFaults = 20;
 
 std::string base64(const std::string& bytes) {
@@ -54,8 +56,32 @@ std::optional<std::string> read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every row of a mouse rectangle list with its box on the gauge (children
-// relative to their parents, as the host places them).
+cairo_status_t append_png(void* out, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string png_bytes(cairo_surface_t* surface) {
+    std::string out;
+    cairo_surface_write_to_png_stream(surface, append_png, &out);
+    return out;
+}
+
+// A picture of bitmap pixels (0x00RRGGBB) as PNG.
+std::string bitmap_png(const Bitmap& b) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.width, b.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] = b.at(x, y);
+    cairo_surface_mark_dirty(s);
+    std::string png = png_bytes(s);
+    cairo_surface_destroy(s);
+    return png;
+}
+
 Json mouse_boxes(const gauge::MouseRect* list) {
     Json out = Json::array();
     if (list == nullptr) return out;
@@ -83,6 +109,13 @@ Json mouse_boxes(const gauge::MouseRect* list) {
 
 } // namespace
 
+std::optional<Session::FileStamp> Session::stamp_of(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                     static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino)};
+}
+
 Session::Session(ServeOptions options) : options_(std::move(options)) {
     for (const VariableInfo& v : variable_catalogue()) info_[v.id] = &v;
     if (!options_.effects) effects_ = EffectEngine(std::span<const KeyEffect>());
@@ -107,8 +140,6 @@ bool Session::open(std::string& error) {
         return false;
     }
     temp_dir_ = pattern;
-    standin::set_host_executable(options_.host_exe);
-    standin::set_host_window(host_window_class(options_.host_exe));
     if (!options_.flight.empty()) {
         const auto text = read_file(options_.flight);
         if (!text) {
@@ -118,119 +149,181 @@ bool Session::open(std::string& error) {
         flight_ = Flight::parse(*text, options_.flight, error);
         if (!flight_) return false;
     }
-    if (!load(error)) return false;
-    for (const Shown& s : shown_)
-        if (std::find(gauge_names_.begin(), gauge_names_.end(), s.spec.name) == gauge_names_.end())
-            gauge_names_.push_back(s.spec.name);
+    if (!make_window(error) || !load(error)) return false;
+    for (const PanelGauge& line : window_.gauges)
+        if (std::find(gauge_names_.begin(), gauge_names_.end(), line.gauge) == gauge_names_.end())
+            gauge_names_.push_back(line.gauge);
     // Every variable the shown gauges read starts at 0, or at the bottom of
     // its range when 0 lies outside it.
     for (const std::string& name : gauge_names_)
         for (const VariableInfo* v : variables_of_gauge(name))
-            if (!values_.count(v->id))
-                values_[v->id] = to_host(*v, v->min <= 0 && 0 <= v->max ? 0.0 : v->min);
+            if (!values_.count(v->id)) values_[v->id] = to_host(*v, v->min <= 0 && 0 <= v->max ? 0.0 : v->min);
     if (flight_) flight_->sample(0, values_);
-    layout();
+    return true;
+}
+
+bool Session::make_window(std::string& error) {
+    if (!options_.panel.empty()) {
+        std::ostringstream why;
+        auto parsed = read_panel_file(options_.panel, why);
+        const auto said = [&why] {
+            std::string text = why.str();  // "panelhost: ...\n"
+            if (text.rfind("panelhost: ", 0) == 0) text.erase(0, 11);
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            return text;
+        };
+        if (!parsed) {
+            error = said();
+            return false;
+        }
+        for (const Diagnostic& d : parsed->diagnostics)
+            if (d.severity == Diagnostic::Severity::error) {
+                error = format_diagnostic(options_.panel, d);
+                return false;
+            }
+        parsed_ = std::move(*parsed);
+        const PanelWindow* w = chosen_window(parsed_.config, options_.window, options_.panel, why);
+        if (w == nullptr) {
+            error = said();
+            return false;
+        }
+        window_ = *w;
+        folders_ = module_folders(options_.panel, options_.gauge_dirs);
+    } else {
+        // Gauges named on the command line: the module is a name found in the
+        // folders, or a file (whose folder is searched first).
+        folders_ = options_.gauge_dirs;
+        std::string module = options_.module;
+        if (module.find('/') != std::string::npos || fs::path(module).extension() == ".so") {
+            const fs::path file(module);
+            folders_.insert(folders_.begin(), file.parent_path().empty() ? "." : file.parent_path().string());
+            module = file.stem().string();
+        }
+        for (const std::string& f : module_folders("", {})) folders_.push_back(f);
+        std::vector<std::string> names = options_.gauges;
+        if (names.empty()) {
+            // Every gauge of the module, in its table's order.
+            const std::string file = find_module_file(module, folders_);
+            LoadedModule probe;
+            if (file.empty() || !probe.open(file, error)) {
+                if (file.empty()) error = "cannot find module " + module;
+                return false;
+            }
+            for (gauge::GaugeHeader* const* g = probe.gauge_table(); *g != nullptr; ++g)
+                if ((*g)->name != nullptr) names.push_back((*g)->name);
+        }
+        for (const std::string& text : names) {
+            PanelGauge line;
+            line.key = "gauge" + std::to_string(window_.gauges.size());
+            const std::size_t comma = text.find(',');
+            std::string name = text.substr(0, comma);
+            if (comma != std::string::npos) {
+                std::string p = text.substr(comma + 1);
+                p.erase(0, std::min(p.find_first_not_of(' '), p.size()));
+                line.parameters = p;
+            }
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            const std::size_t bang = name.find('!');
+            line.module = bang == std::string::npos ? module : name.substr(0, bang);
+            line.gauge = bang == std::string::npos ? name : name.substr(bang + 1);
+            window_.gauges.push_back(std::move(line));
+        }
+        side_by_side_ = true;
+    }
+    for (const PanelGauge& line : window_.gauges) {
+        if (module_files_.count(line.module)) continue;
+        const std::string file = find_module_file(line.module, folders_);
+        module_files_[line.module] = file;
+        if (file.empty() && side_by_side_) {
+            error = "cannot find module " + line.module;
+            return false;
+        }
+    }
+    if (!side_by_side_ && !window_.file.empty()) {
+        std::string why;
+        if (const auto b = load_background(options_.panel, window_, why)) {
+            background_png_ = bitmap_png(*b);
+            std::tie(width_, height_) = declared_window_size(window_, &*b);
+        } else {
+            fault("note: " + why);
+        }
+    } else if (!side_by_side_) {
+        std::tie(width_, height_) = declared_window_size(window_, nullptr);
+    }
     return true;
 }
 
 bool Session::load(std::string& error) {
-    struct stat st{};
-    if (stat(options_.module.c_str(), &st) != 0) {
-        error = "cannot find module " + options_.module;
-        return false;
-    }
-    stamp_ = pending_ = FileStamp{static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                                  static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino)};
-    // Each load opens a fresh copy: the loader would hand back a module of the
-    // same path that is still mapped, and the build may rewrite the file in place.
-    loaded_copy_ = temp_dir_ + "/module-" + std::to_string(++loads_) + ".so";
+    // Each load runs copies of the module files in a folder of its own: the
+    // loader would hand back a module of the same path that is still mapped,
+    // and the build may rewrite a file while it is loaded.
+    const std::string folder = temp_dir_ + "/load-" + std::to_string(++loads_);
     std::error_code ec;
-    fs::copy_file(options_.module, loaded_copy_, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "cannot copy module " + options_.module + ": " + ec.message();
-        return false;
-    }
-    module_ = std::make_unique<LoadedModule>();
-    if (!module_->open(loaded_copy_, error)) {
-        error = options_.module + ": " + error;  // the message names the copy
-        module_.reset();
-        return false;
-    }
-    host_ = std::make_unique<Host>(*module_);
-    bitmaps_ = std::make_unique<BitmapCache>(*module_);
-    faulted_ = false;
-    push_values_to_host();
-    std::vector<Shown> shown;
-    for (const GaugeSpec& spec : options_.gauges) {
-        gauge::GaugeHeader* header = host_->find_gauge(spec.name);
-        if (header == nullptr) {
-            error = "the module has no gauge \"" + spec.name + "\"";
-            unload();
+    fs::create_directories(folder, ec);
+    for (const auto& [name, file] : module_files_) {
+        if (file.empty()) continue;
+        if (const auto stamp = stamp_of(file)) stamps_[name] = pending_[name] = *stamp;
+        fs::copy_file(file, folder + "/" + name + ".so", fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "cannot copy module " + file + ": " + ec.message();
             return false;
         }
-        Shown s;
-        s.spec = spec;
-        if (!guarded([&] { s.id = host_->show(header, spec.has_parameters ? &spec.parameters : nullptr).id; })) break;
-        shown.push_back(std::move(s));
     }
-    // Keep the layout of an earlier load: the page's boxes stay where they are.
-    for (std::size_t i = 0; i < shown.size() && i < shown_.size(); ++i) {
-        shown[i].x = shown_[i].x;
-        shown[i].y = shown_[i].y;
-        shown[i].width = shown_[i].width;
-        shown[i].height = shown_[i].height;
+    faulted_ = false;
+    if (!guarded([&] { run_ = std::make_unique<PanelRun>(window_, std::vector<std::string>{folder}); }) || !run_) {
+        error = faults_.empty() ? "the panel did not start" : faults_.back();
+        return false;
     }
-    shown_ = std::move(shown);
-    if (!faulted_) guarded([&] { host_->update_all(); });
-    for (Shown& s : shown_) {
-        Instance* inst = host_->instance(s.id);
-        if (inst == nullptr || inst->state.empty()) continue;
-        if (const Bitmap* b = bitmaps_->get(inst->state.front().bitmap)) {
-            s.bitmap_width = b->width;
-            s.bitmap_height = b->height;
-        }
-    }
-    drain_after_call();
-    return true;
-}
-
-void Session::unload() {
-    if (host_ && !faulted_) {
-        for (const Shown& s : shown_) guarded([&] { host_->hide(s.id); });
-        drain_after_call();
-    }
-    bitmaps_.reset();
-    host_.reset();
-    module_.reset();
-    if (!loaded_copy_.empty()) {
-        std::error_code ec;
-        fs::remove(loaded_copy_, ec);
-    }
-}
-
-void Session::layout() {
+    if (side_by_side_)
+        for (const PlacedGauge& g : run_->gauges())
+            if (g.instance == nullptr) {
+                error = "module " + g.config->module + " has no gauge \"" + g.config->gauge + "\"";
+                return false;
+            }
+    for (const std::string& note : run_->notes()) fault("note: " + note);
+    push_values_to_hosts();
+    update_gauges();
+    drawn_.assign(run_->gauges().size(), Drawn{});
     int x = 0, y = 0, row_height = 0;
-    for (Shown& s : shown_) {
-        if (s.width == 0) s.width = s.spec.width > 0 ? s.spec.width : std::max(s.bitmap_width, 1);
-        if (s.height == 0)
-            s.height = s.spec.height > 0 ? s.spec.height
-                       : s.spec.width > 0 && s.bitmap_width > 0 ? s.spec.width * s.bitmap_height / s.bitmap_width
-                                                                : std::max(s.bitmap_height, 1);
-        if (s.spec.x >= 0 && s.spec.y >= 0) {
-            s.x = s.spec.x;
-            s.y = s.spec.y;
-            continue;
-        }
-        if (x > 0 && x + s.width > kLayoutWidth) {
+    for (PlacedGauge& g : run_->gauges()) {
+        run_->place(g);
+        if (!side_by_side_) continue;
+        // Laid out here: each gauge at its own size, in rows.
+        if (g.instance != nullptr && !g.instance->state.empty())
+            if (const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap)) {
+                g.w = b->width;
+                g.h = b->height;
+            }
+        if (x > 0 && x + g.w > kLayoutWidth) {
             x = 0;
             y += row_height + kLayoutGap;
             row_height = 0;
         }
-        s.x = x;
-        s.y = y;
-        x += s.width + kLayoutGap;
-        row_height = std::max(row_height, s.height);
+        g.x = x;
+        g.y = y;
+        x += g.w + kLayoutGap;
+        row_height = std::max(row_height, g.h);
     }
+    if (width_ == 0 || height_ == 0 || side_by_side_) {
+        // The box round all gauges.
+        for (const PlacedGauge& g : run_->gauges()) {
+            width_ = std::max(width_, g.x + g.w);
+            height_ = std::max(height_, g.y + g.h);
+        }
+    }
+    return true;
+}
+
+void Session::unload() {
+    if (!run_) return;
+    if (faulted_) {
+        // A module crashed: calling it again to take its gauges down could
+        // crash again outside any guard. Its memory is given up instead.
+        (void)run_.release();
+        return;
+    }
+    guarded([&] { run_.reset(); });  // kills every instance, in reverse order
+    if (run_) (void)run_.release();    // it crashed on the way
 }
 
 bool Session::guarded(const std::function<void()>& call) {
@@ -246,7 +339,7 @@ bool Session::guarded(const std::function<void()>& call) {
     }
     if (!ok) {
         faulted_ = true;
-        fault(what + "; it is not called again until its file changes");
+        fault(what + "; it is not called again until a module file changes");
     }
     return ok;
 }
@@ -258,25 +351,44 @@ void Session::fault(const std::string& message) {
     broadcast_.message(Json{{"type", "fault"}, {"message", message}}.dump());
 }
 
-void Session::push_values_to_host() {
-    if (!host_) return;
-    VariableStore& store = host_->variables();
+void Session::push_values_to_hosts() {
+    if (!run_) return;
     for (const auto& [id, v] : values_) {
         const auto info = info_.find(id);
-        if (info != info_.end() && info->second->integer) {
-            const double held = std::clamp(std::trunc(v), -2147483648.0, 2147483647.0);
-            store.set_integer(id, static_cast<std::int32_t>(held));
-        } else {
-            store.set_number(id, v);
-        }
+        if (info != info_.end() && info->second->integer)
+            run_->set_integer(id, static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
+        else
+            run_->set_number(id, v);
     }
 }
 
-void Session::drain_after_call() {
-    if (!host_) return;
-    for (const GaugeFault& f : host_->take_faults()) fault("gauge fault: " + f.message);
-    for (const std::string& w : host_->take_warnings()) fault("warning: " + w);
-    apply_events(host_->take_events());
+void Session::drain(Host& host) {
+    for (const GaugeFault& f : host.take_faults()) fault("gauge fault: " + f.message);
+    for (const std::string& w : host.take_warnings()) fault("note: " + w);
+    apply_events(host.take_events());
+}
+
+void Session::apply_events(const std::vector<KeyEvent>& events) {
+    for (const KeyEvent& e : events) {
+        const bool acted = effects_.apply(e.event, e.value, values_);
+        broadcast_.message(Json{{"type", "event"},
+                                {"event", e.event},
+                                {"value", e.value},
+                                {"name", std::string(key_event_name(e.event))},
+                                {"acted", acted}}
+                               .dump());
+    }
+}
+
+void Session::update_gauges() {
+    for (PlacedGauge& g : run_->gauges()) {
+        if (g.instance == nullptr) continue;
+        Host& host = *g.module->host;
+        host.make_current();
+        if (!guarded([&] { g.instance->driver->update(host, *g.instance); })) return;
+        g.instance->updated = true;
+        drain(host);
+    }
     for (const standin::SoundOp& op : standin::take_sound_ops()) {
         if (op.op != "play") continue;
         for (const standin::SoundField& f : op.fields)
@@ -284,24 +396,11 @@ void Session::drain_after_call() {
     }
 }
 
-void Session::apply_events(const std::vector<KeyEvent>& events) {
-    for (const KeyEvent& e : events) {
-        const bool acted = effects_.apply(e.event, e.value, values_);
-        const std::string_view name = key_event_name(e.event);
-        broadcast_.message(Json{{"type", "event"},
-                                {"event", e.event},
-                                {"value", e.value},
-                                {"name", std::string(name)},
-                                {"acted", acted}}
-                               .dump());
-    }
-}
-
 void Session::tick() {
     std::lock_guard lock(mutex_);
     const double dt = options_.update_seconds;
     ++ticks_;
-    if (ticks_ % kWatchTicks == 0) watch_module();
+    if (ticks_ % kWatchTicks == 0) watch_modules();
     if (flight_ && playing_) {
         flight_time_ = std::min(flight_time_ + dt, flight_->duration());
         flight_->sample(flight_time_, values_);
@@ -310,37 +409,46 @@ void Session::tick() {
         broadcast_.message(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     }
     effects_.advance(dt, values_);
-    if (host_ && !faulted_) {
-        push_values_to_host();
-        guarded([&] { host_->update_all(); });
+    if (run_ && !faulted_) {
+        push_values_to_hosts();
+        update_gauges();
         standin::advance_time(dt);
-        drain_after_call();
         draw_changed();
     }
     send_values();
 }
 
 void Session::draw_changed() {
-    for (Shown& s : shown_) {
-        Instance* inst = host_->instance(s.id);
-        if (inst == nullptr || !inst->updated) continue;
+    auto& gauges = run_->gauges();
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+        PlacedGauge& g = gauges[i];
+        if (g.instance == nullptr || !g.instance->updated || g.instance->state.empty()) continue;
         Json state = Json::array();
-        for (std::size_t i = 0; i < inst->state.size(); ++i)
-            state.push_back(element_json(inst->state[i], static_cast<int>(i + 1)));
-        std::string drawn = state.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-        if (drawn == s.drawn) continue;  // nothing moved: nothing to send
-        const std::string path = temp_dir_ + "/frame.png";
-        const RenderResult r = render_png(*inst, *bitmaps_, path, 1);
-        if (!r.ok) {
-            fault("cannot draw \"" + s.spec.name + "\": " + r.error);
-            s.drawn = std::move(drawn);
+        for (std::size_t k = 0; k < g.instance->state.size(); ++k)
+            state.push_back(element_json(g.instance->state[k], static_cast<int>(k + 1)));
+        std::string now = state.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+        if (now == drawn_[i].state) continue;  // nothing moved: nothing to send
+        drawn_[i].state = std::move(now);
+        const Bitmap* background = g.module->bitmaps->get(g.instance->state.front().bitmap);
+        if (background == nullptr) {
+            fault(g.config->key + ": cannot draw " + g.label + ": its background bitmap is missing");
             continue;
         }
-        const auto png = read_file(path);
-        if (!png) continue;
-        s.drawn = std::move(drawn);
-        s.frame = Json{{"type", "frame"}, {"gauge", s.id}, {"tick", ticks_.load()}, {"png", base64(*png)}}.dump();
-        broadcast_.frame(s.id, s.frame);
+        // On a panel the background's pure black is transparent too, as the
+        // simulator lets the panel show round a round instrument.
+        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, background->width, background->height);
+        cairo_t* cr = cairo_create(layer);
+        const RenderResult r = draw_instance(*g.instance, *g.module->bitmaps, cr, false);
+        cairo_destroy(cr);
+        cairo_surface_flush(layer);
+        for (int id : r.missing_bitmaps) fault("note: " + g.label + " is drawn without bitmap " + std::to_string(id));
+        drawn_[i].frame = Json{{"type", "frame"},
+                               {"gauge", static_cast<int>(i + 1)},
+                               {"tick", ticks_.load()},
+                               {"png", base64(png_bytes(layer))}}
+                              .dump();
+        cairo_surface_destroy(layer);
+        broadcast_.frame(static_cast<int>(i + 1), drawn_[i].frame);
     }
 }
 
@@ -379,17 +487,29 @@ Json Session::state_json() const {
 Json Session::panel() {
     std::lock_guard lock(mutex_);
     Json gauges = Json::array();
-    for (const Shown& s : shown_) {
-        Instance* inst = host_ ? host_->instance(s.id) : nullptr;
-        gauges.push_back({{"id", s.id},
-                          {"name", s.spec.name},
-                          {"x", s.x},
-                          {"y", s.y},
-                          {"width", s.width},
-                          {"height", s.height},
-                          {"bitmap_width", s.bitmap_width},
-                          {"bitmap_height", s.bitmap_height},
-                          {"mouse", inst ? mouse_boxes(inst->driver->mouse(*inst)) : Json::array()}});
+    if (run_) {
+        int id = 0;
+        for (PlacedGauge& g : run_->gauges()) {
+            ++id;
+            int bw = 0, bh = 0;
+            if (g.instance != nullptr && !g.instance->state.empty())
+                if (const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap)) {
+                    bw = b->width;
+                    bh = b->height;
+                }
+            gauges.push_back({{"id", id},
+                              {"name", g.config->gauge},
+                              {"label", g.label},
+                              {"shown", g.instance != nullptr},
+                              {"x", g.x},
+                              {"y", g.y},
+                              {"width", g.w},
+                              {"height", g.h},
+                              {"bitmap_width", bw},
+                              {"bitmap_height", bh},
+                              {"mouse", g.instance ? mouse_boxes(g.instance->driver->mouse(*g.instance))
+                                                   : Json::array()}});
+        }
     }
     Json groups = Json::array();
     for (const std::string& name : gauge_names_) {
@@ -402,12 +522,14 @@ Json Session::panel() {
                             {"max", v->max},
                             {"integer", v->integer},
                             {"description", std::string(v->description)}});
-        groups.push_back({{"gauge", name}, {"variables", std::move(vars)}});
+        if (!vars.empty()) groups.push_back({{"gauge", name}, {"variables", std::move(vars)}});
     }
-    Json effects = Json::array();
-    for (const KeyEffect& e : key_effects()) effects.push_back({{"event", e.event}, {"name", std::string(e.name)}});
-    return {{"gauges", std::move(gauges)}, {"groups", std::move(groups)}, {"flight", flight_json()},
-            {"effects", options_.effects ? std::move(effects) : Json::array()}, {"tick_seconds", options_.update_seconds}};
+    return {{"window", {{"width", width_}, {"height", height_}, {"background", !background_png_.empty()},
+                        {"title", window_.title}}},
+            {"gauges", std::move(gauges)},
+            {"groups", std::move(groups)},
+            {"flight", flight_json()},
+            {"tick_seconds", options_.update_seconds}};
 }
 
 std::vector<std::string> Session::snapshot() {
@@ -416,25 +538,24 @@ std::vector<std::string> Session::snapshot() {
     out.push_back(state_json().dump());
     out.push_back(Json{{"type", "values"}, {"values", values_json(true)}}.dump());
     out.push_back(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
-    for (const Shown& s : shown_)
-        if (!s.frame.empty()) out.push_back(s.frame);
+    for (const Drawn& d : drawn_)
+        if (!d.frame.empty()) out.push_back(d.frame);
     return out;
 }
 
-Session::Shown& Session::shown(int gauge) {
-    for (Shown& s : shown_)
-        if (s.id == gauge) return s;
-    throw RequestError(404, "no gauge " + std::to_string(gauge) + " on this panel");
+PlacedGauge& Session::gauge(int id) {
+    if (!run_ || id < 1 || id > static_cast<int>(run_->gauges().size()))
+        throw RequestError(404, "no gauge " + std::to_string(id) + " on this panel");
+    PlacedGauge& g = run_->gauges()[id - 1];
+    if (g.instance == nullptr) throw RequestError(409, g.label + " is not loaded; it is drawn as a box");
+    return g;
 }
 
 Json Session::set_variable(const std::string& name, double friendly) {
     std::lock_guard lock(mutex_);
     const VariableInfo* info = find_variable(name);
-    if (info == nullptr) {
-        // Ids are accepted too, as in scripts.
-        for (const auto& [id, v] : info_)
-            if (std::to_string(id) == name) info = v;
-    }
+    for (const auto& [id, v] : info_)  // ids are accepted too, as in scripts
+        if (info == nullptr && std::to_string(id) == name) info = v;
     if (info == nullptr) throw RequestError(400, "unknown variable \"" + name.substr(0, 64) + "\"");
     if (!std::isfinite(friendly) || std::fabs(friendly) > 1e9)
         throw RequestError(400, "value of \"" + std::string(info->name) + "\" must be a finite number within 1e9");
@@ -444,35 +565,42 @@ Json Session::set_variable(const std::string& name, double friendly) {
     return {{"variable", std::string(info->name)}, {"id", info->id}, {"value", from_host(*info, host)}};
 }
 
-Json Session::click(int gauge, int x, int y, std::uint32_t flags) {
+// The gauge's background size, the bounds of the points a page may send.
+static std::pair<int, int> background_size(const PlacedGauge& g) {
+    if (g.instance->state.empty()) return {0, 0};
+    const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap);
+    return b ? std::pair{b->width, b->height} : std::pair{0, 0};
+}
+
+Json Session::click(int id, int x, int y, std::uint32_t flags) {
     std::lock_guard lock(mutex_);
-    Shown& s = shown(gauge);
-    if (x < 0 || y < 0 || x >= s.bitmap_width || y >= s.bitmap_height)
-        throw RequestError(400, "point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside \"" +
-                                    s.spec.name + "\" (" + std::to_string(s.bitmap_width) + " x " +
-                                    std::to_string(s.bitmap_height) + ")");
-    if (faulted_) throw RequestError(409, "the module crashed; it is not called until its file changes");
-    Instance* inst = host_->instance(s.id);
+    PlacedGauge& g = gauge(id);
+    const auto [w, h] = background_size(g);
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        throw RequestError(400, "point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + g.label +
+                                    " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+    if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
+    Host& host = *g.module->host;
+    host.make_current();
+    push_values_to_hosts();  // a mouse function reads the values the page shows
     MouseHit hit;
-    push_values_to_host();  // a mouse function reads the values the page shows
-    guarded([&] { hit = host_->click(*inst, {x, y}, flags); });
-    const std::vector<KeyEvent> events = host_->take_events();
+    guarded([&] { hit = host.click(*g.instance, {x, y}, flags); });
+    std::vector<KeyEvent> events = host.take_events();
     Json sent = Json::array();
     for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
     apply_events(events);
-    drain_after_call();
+    drain(host);
     const char* what = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
-    return {{"click", s.id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
+    return {{"click", id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
 }
 
-Json Session::help(int gauge, int x, int y) {
+Json Session::help(int id, int x, int y) {
     std::lock_guard lock(mutex_);
-    Shown& s = shown(gauge);
-    if (x < 0 || y < 0 || x >= s.bitmap_width || y >= s.bitmap_height)
-        throw RequestError(400, "point is outside the gauge");
-    if (!host_) throw RequestError(409, "the module is not loaded");
+    PlacedGauge& g = gauge(id);
+    const auto [w, h] = background_size(g);
+    if (x < 0 || y < 0 || x >= w || y >= h) throw RequestError(400, "point is outside the gauge");
     try {
-        const MouseHit hit = host_->help(*host_->instance(s.id), {x, y});
+        const MouseHit hit = g.module->host->help(*g.instance, {x, y});
         return {{"help", hit.help_id}, {"cursor", hit.cursor}};
     } catch (const HostError& e) {
         throw RequestError(500, e.what());
@@ -503,37 +631,37 @@ Json Session::flight_control(const std::string& action, std::optional<double> ti
 
 std::optional<std::vector<unsigned char>> Session::wave(int id) {
     std::lock_guard lock(mutex_);
-    if (!module_) return std::nullopt;
-    const auto* table = static_cast<const NativeResource*>(dlsym(module_->raw_handle(), "NativeResources"));
-    if (table == nullptr) return std::nullopt;
-    for (const NativeResource* r = table; r->type != nullptr; ++r)
-        if (r->id == id && std::string_view(r->type) == "WAVE")
-            return std::vector<unsigned char>(r->data, r->data + r->size);
+    if (!run_) return std::nullopt;
+    for (const PlacedGauge& g : run_->gauges()) {
+        if (g.module == nullptr) continue;
+        const auto* table = static_cast<const NativeResource*>(dlsym(g.module->module.raw_handle(), "NativeResources"));
+        for (const NativeResource* r = table; r != nullptr && r->type != nullptr; ++r)
+            if (r->id == id && std::string_view(r->type) == "WAVE")
+                return std::vector<unsigned char>(r->data, r->data + r->size);
+    }
     return std::nullopt;
 }
 
-void Session::watch_module() {
-    struct stat st{};
-    if (stat(options_.module.c_str(), &st) != 0) return;  // being rewritten: look again later
-    const FileStamp now{static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                        static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino)};
-    if (now == stamp_) return;
-    // Reload only once the file has stayed the same for one look: a linker
-    // that is still writing it would give a torn module.
-    if (!(now == pending_)) {
-        pending_ = now;
-        return;
+void Session::watch_modules() {
+    bool stable_change = false;
+    for (const auto& [name, file] : module_files_) {
+        if (file.empty()) continue;
+        const auto now = stamp_of(file);
+        if (!now || *now == stamps_[name]) continue;  // missing: being rewritten, look again later
+        // Reload only once a changed file has stayed the same for one look: a
+        // linker that is still writing it would give a torn module.
+        if (*now == pending_[name]) stable_change = true;
+        else pending_[name] = *now;
     }
+    if (!stable_change) return;
     unload();
     std::string error;
+    fault_seen_.clear();
     if (!load(error)) {
-        stamp_ = now;  // wait for the next change
-        faulted_ = true;
+        faulted_ = true;  // wait for the next change
         fault("reload failed: " + error);
         return;
     }
-    for (Shown& s : shown_) s.drawn.clear();  // draw everything of the new module
-    fault_seen_.clear();
     broadcast_.message(state_json().dump());
     broadcast_.message(Json{{"type", "reload"}, {"loads", loads_}}.dump());
 }
@@ -542,8 +670,8 @@ void Session::start() {
     running_ = true;
     thread_ = std::thread([this] {
         using clock = std::chrono::steady_clock;
-        const auto period = std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(options_.update_seconds));
+        const auto period =
+            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(options_.update_seconds));
         auto next = clock::now();
         while (running_) {
             tick();

@@ -1,10 +1,10 @@
-// The live panel: one loaded module with its shown gauges, driven at the
-// host's tick on a thread of its own. Variables come from the page (sliders),
-// from a flight, and from the key events the gauges send (through the effects
-// table); each tick the gauges are updated, and every gauge whose drawing
-// state changed is drawn and pushed to the open pages. Every call into the
-// module holds the session's lock, so the module runs one call at a time as
-// it would in the simulator.
+// The live panel: a panel window's gauges (each module loaded once, with its
+// own host), driven at the host's tick on a thread of its own. Variables come
+// from the page (sliders), from a flight, and from the key events the gauges
+// send (through the effects table); each tick the gauges are updated, and
+// every gauge whose drawing state changed is drawn and pushed to the open
+// pages. Every call into a module holds the session's lock, so the modules
+// run one call at a time, as they would in the simulator.
 #pragma once
 
 #include <atomic>
@@ -22,31 +22,25 @@
 #include "host/bitmaps.h"
 #include "host/catalogue.h"
 #include "host/host.h"
-#include "host/loader.h"
+#include "host/panel.h"
+#include "host/panel_config.h"
 #include "host/serve_broadcast.h"
 #include "host/serve_effects.h"
 #include "host/serve_flight.h"
 
 namespace panelhost {
 
-// A gauge of the panel: its name, its parameter text, its place on the panel
-// (design pixels; negative: laid out side by side) and its drawn size (0: the
-// size of its background bitmap).
-struct GaugeSpec {
-    std::string name;
-    bool has_parameters = false;
-    std::string parameters;
-    int x = -1, y = -1;
-    int width = 0, height = 0;
-};
-
+// What to show: a window of a panel.cfg, or gauges named on the command line
+// (laid out side by side at their own size).
 struct ServeOptions {
-    std::string module;
-    std::vector<GaugeSpec> gauges;
-    std::string flight;               // a flight CSV to offer, or empty
-    bool effects = true;              // false: key events are shown, not acted on
+    std::string panel;                   // a panel.cfg, or empty
+    int window = -1;                     // its window number; -1: the file's first
+    std::vector<std::string> gauge_dirs; // more folders to look for modules in
+    std::string module = "Vandor_Gauges";  // the module of gauges named without one
+    std::vector<std::string> gauges;     // "[MODULE!]GAUGE[, PARAMETERS]"; empty: every gauge of `module`
+    std::string flight;                  // a flight CSV to offer, or empty
+    bool effects = true;                 // false: key events are shown, not acted on
     double update_seconds = 1.0 / 18;
-    std::string host_exe = "fs2000.exe";
 };
 
 // A request the session refuses: an HTTP status and the message for it.
@@ -62,7 +56,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Loads the module, shows the gauges, reads the flight; false with a message.
+    // Loads the modules, shows the gauges, reads the flight; false with a message.
     bool open(std::string& error);
     // Starts and stops the tick thread.
     void start();
@@ -70,59 +64,70 @@ public:
 
     Broadcast& broadcast() { return broadcast_; }
 
-    // What the page is built from: gauges, their boxes, variables, flight.
+    // What the page is built from: the window, its gauges and their mouse
+    // rectangles, the variables by gauge, the flight.
     Json panel();
-    // Every message a new page starts from (frames, values, state).
+    // Every message a new page starts from (state, values, frames).
     std::vector<std::string> snapshot();
 
-    // Requests; each throws RequestError for a bad one.
+    // Requests; each throws RequestError for a bad one. Gauges are numbered
+    // from 1 in panel order.
     Json set_variable(const std::string& name, double friendly_value);
     Json click(int gauge, int x, int y, std::uint32_t flags);
     Json help(int gauge, int x, int y);
     Json flight_control(const std::string& action, std::optional<double> time);
-    // The module's WAVE resource `id`, as a file.
+    // A WAVE resource of the panel's modules, as a file.
     std::optional<std::vector<unsigned char>> wave(int id);
+    // The window's background picture as PNG; empty when it has none.
+    const std::string& background_png() const { return background_png_; }
 
     // One tick, done by the thread (public for tests and benchmarks).
     void tick();
     long ticks() const { return ticks_; }
 
 private:
-    struct Shown {
-        int id = 0;
-        GaugeSpec spec;
-        int x = 0, y = 0, width = 0, height = 0;   // on the panel
-        int bitmap_width = 0, bitmap_height = 0;
-        std::string drawn;                          // the state last drawn
-        std::string frame;                          // the frame message last sent
+    struct Drawn {
+        std::string state;  // the drawing state last drawn
+        std::string frame;  // the frame message last sent
+    };
+    struct FileStamp {
+        long long mtime = 0, size = -1, inode = 0;
+        bool operator==(const FileStamp&) const = default;
     };
 
+    static std::optional<FileStamp> stamp_of(const std::string& path);
+    bool make_window(std::string& error);
     bool load(std::string& error);
     void unload();
     bool guarded(const std::function<void()>& call);
     void fault(const std::string& message);
-    void push_values_to_host();
-    void drain_after_call();
+    void push_values_to_hosts();
+    void drain(Host& host);
     void apply_events(const std::vector<KeyEvent>& events);
+    void update_gauges();
     void draw_changed();
     void send_values();
-    void watch_module();
-    Shown& shown(int gauge);
+    void watch_modules();
+    PlacedGauge& gauge(int id);
     Json values_json(bool all);
     Json flight_json() const;
     Json state_json() const;
-    void layout();
 
     ServeOptions options_;
     std::mutex mutex_;
-    std::unique_ptr<LoadedModule> module_;
-    std::unique_ptr<Host> host_;
-    std::unique_ptr<BitmapCache> bitmaps_;
-    std::string loaded_copy_;
+    PanelParse parsed_;                        // the panel.cfg, when there is one
+    PanelWindow window_;                       // the window shown (the run keeps a reference)
+    bool side_by_side_ = false;                // laid out here, not by a panel.cfg
+    std::vector<std::string> folders_;         // where modules are found
+    std::map<std::string, std::string> module_files_;  // module name -> its file
+    std::map<std::string, FileStamp> stamps_, pending_;
     std::string temp_dir_;
     int loads_ = 0;
-    std::vector<Shown> shown_;
-    std::vector<std::string> gauge_names_;     // distinct, in order shown
+    std::unique_ptr<PanelRun> run_;
+    std::vector<Drawn> drawn_;                 // per gauge, in panel order
+    int width_ = 0, height_ = 0;               // the window, design units
+    std::string background_png_;
+    std::vector<std::string> gauge_names_;     // distinct, in panel order
     HostValues values_;                        // host units
     HostValues sent_;                          // as last sent to the pages
     std::map<std::int32_t, const VariableInfo*> info_;
@@ -130,14 +135,9 @@ private:
     std::optional<Flight> flight_;
     bool playing_ = false;
     double flight_time_ = 0;
-    bool faulted_ = false;                     // the module crashed: not called until reloaded
+    bool faulted_ = false;                     // a module crashed: not called until reloaded
     std::vector<std::string> faults_;          // reported, newest last
     std::set<std::string> fault_seen_;
-    struct FileStamp {
-        long long mtime = 0, size = -1, inode = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp stamp_, pending_;
     Broadcast broadcast_;
     std::atomic<long> ticks_{0};
     std::atomic<bool> running_{false};
