@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Requests the live panel's server must refuse, each with its status and
-message, the server serving on after every one; and a gauge fault reported
-on the push stream while the server keeps running.
+message, the server serving on after every one; a gauge fault reported on
+the push stream while the server keeps running; a rebuilt module loaded
+again with the variables kept.
 
 usage: test_http.py BIN_DIR"""
 import os
+import shutil
 import sys
+import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from serve_support import Server, events, wait_for  # noqa: E402
@@ -43,6 +47,31 @@ CASES = [
     ("a sound the module lacks", "GET", "/api/sound/61.wav", None, {}, 404, "no WAVE resource 61"),
     ("no such page", "GET", "/etc/passwd", None, {}, 404, "no such page"),
 ]
+
+
+def reload_keeps_values(panelhost, bin_dir):
+    """A rebuilt module is loaded again, with the variables the page had set."""
+    folder = tempfile.mkdtemp(prefix="serve-reload-")
+    module = os.path.join(folder, "Vandor_Gauges.so")
+    shutil.copy(os.path.join(bin_dir, "Vandor_Gauges.so"), module)
+    failures = []
+    try:
+        with Server(panelhost, ["--module", module, "Airspeed"]) as s:
+            s.request("POST", "/api/set", {"variable": "airspeed", "value": 123})
+            time.sleep(0.2)
+            # As a linker writes it: a new file in the module's place.
+            shutil.copy(os.path.join(bin_dir, "Vandor_Gauges.so"), module + ".new")
+            os.replace(module + ".new", module)
+            state = wait_for(lambda: [m for m in events(s, 3) if m["type"] == "state" and m["loads"] == 2], 10,
+                             "the module loaded again")
+            values = [m for m in events(s, 3) if m["type"] == "values"][0]["values"]
+            if values.get("61") != 123:
+                failures.append("after the reload airspeed reads %r, not 123" % values.get("61"))
+            if state[0]["faulted"]:
+                failures.append("the reload failed: %s" % state[0]["faults"])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return failures
 
 
 def main():
@@ -86,9 +115,11 @@ def main():
     finally:
         os.remove(flight)
 
+    failures += reload_keeps_values(panelhost, bin_dir)
+
     for f in failures:
         print("FAIL", f)
-    print("serve requests: %d cases, %d failed" % (len(CASES) + 3, len(failures)))
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 4, len(failures)))
     return 1 if failures else 0
 
 
