@@ -17,6 +17,7 @@
 #include "host/panel_render.h"
 #include "host/render.h"
 #include "host/serve_guard.h"
+#include "host/serve_png.h"
 #include "platform/native_resources.h"
 #include "platform/standin_control.h"
 
@@ -56,17 +57,6 @@ std::optional<std::string> read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-cairo_status_t append_png(void* out, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::string png_bytes(cairo_surface_t* surface) {
-    std::string out;
-    cairo_surface_write_to_png_stream(surface, append_png, &out);
-    return out;
-}
-
 // A picture of bitmap pixels (0x00RRGGBB) as PNG.
 std::string bitmap_png(const Bitmap& b) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.width, b.height);
@@ -77,7 +67,7 @@ std::string bitmap_png(const Bitmap& b) {
         for (int x = 0; x < b.width; ++x)
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] = b.at(x, y);
     cairo_surface_mark_dirty(s);
-    std::string png = png_bytes(s);
+    std::string png = fast_png(s);
     cairo_surface_destroy(s);
     return png;
 }
@@ -445,7 +435,7 @@ void Session::draw_changed() {
         drawn_[i].frame = Json{{"type", "frame"},
                                {"gauge", static_cast<int>(i + 1)},
                                {"tick", ticks_.load()},
-                               {"png", base64(png_bytes(layer))}}
+                               {"png", base64(fast_png(layer))}}
                               .dump();
         cairo_surface_destroy(layer);
         broadcast_.frame(static_cast<int>(i + 1), drawn_[i].frame);
