@@ -107,7 +107,6 @@ std::optional<Session::FileStamp> Session::stamp_of(const std::string& path) {
 }
 
 Session::Session(ServeOptions options) : options_(std::move(options)) {
-    for (const VariableInfo& v : variable_catalogue()) info_[v.id] = &v;
     if (!options_.effects) effects_ = EffectEngine(std::span<const KeyEffect>());
     broadcast_.set_snapshot_source([this] { return snapshot(); });
 }
@@ -136,8 +135,12 @@ bool Session::open(std::string& error) {
             error = "cannot read flight " + options_.flight;
             return false;
         }
-        flight_ = Flight::parse(*text, options_.flight, error);
-        if (!flight_) return false;
+        try {
+            flight_ = parse_flight(*text);
+        } catch (const FlightError& e) {
+            error = options_.flight + ":" + std::to_string(e.line) + ": error: " + e.what();
+            return false;
+        }
     }
     if (!make_window(error) || !load(error)) return false;
     for (const PanelGauge& line : window_.gauges)
@@ -148,7 +151,7 @@ bool Session::open(std::string& error) {
     for (const std::string& name : gauge_names_)
         for (const VariableInfo* v : variables_of_gauge(name))
             if (!values_.count(v->id)) values_[v->id] = to_host(*v, v->min <= 0 && 0 <= v->max ? 0.0 : v->min);
-    if (flight_) flight_->sample(0, values_);
+    if (flight_) sample_flight();
     return true;
 }
 
@@ -273,7 +276,10 @@ bool Session::load(std::string& error) {
     for (const std::string& note : run_->notes()) fault("note: " + note);
     push_values_to_hosts();
     update_gauges();
-    drawn_.assign(run_->gauges().size(), Drawn{});
+    frames_.assign(run_->gauges().size(), std::string());
+    for (const PlacedGauge& g : run_->gauges())
+        if (g.module != nullptr && !renderers_.count(g.module))
+            renderers_[g.module] = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
     int x = 0, y = 0, row_height = 0;
     for (PlacedGauge& g : run_->gauges()) {
         run_->place(g);
@@ -305,6 +311,7 @@ bool Session::load(std::string& error) {
 }
 
 void Session::unload() {
+    renderers_.clear();  // they hold the modules' bitmaps
     if (!run_) return;
     if (faulted_) {
         // A module crashed: calling it again to take its gauges down could
@@ -344,8 +351,8 @@ void Session::fault(const std::string& message) {
 void Session::push_values_to_hosts() {
     if (!run_) return;
     for (const auto& [id, v] : values_) {
-        const auto info = info_.find(id);
-        if (info != info_.end() && info->second->integer)
+        const VariableInfo* info = find_variable_id(id);
+        if (info != nullptr && info->integer)
             run_->set_integer(id, static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
         else
             run_->set_number(id, v);
@@ -392,10 +399,20 @@ void Session::tick() {
     ++ticks_;
     if (ticks_ % kWatchTicks == 0) watch_modules();
     if (flight_ && playing_) {
-        flight_time_ = std::min(flight_time_ + dt, flight_->duration());
-        flight_->sample(flight_time_, values_);
-        for (std::int32_t id : flight_->variables()) effects_.stop(id);
-        if (flight_time_ >= flight_->duration()) playing_ = false;
+        flight_time_ = std::min(flight_time_ + dt, flight_->duration);
+        sample_flight();
+        // The flight's clicks that are due, on the first shown instance of their gauge.
+        for (; next_click_ < flight_->clicks.size() && flight_->clicks[next_click_].t <= flight_time_; ++next_click_) {
+            const FlightClick& c = flight_->clicks[next_click_];
+            PlacedGauge* target = nullptr;
+            for (PlacedGauge& g : run_ ? run_->gauges() : std::vector<PlacedGauge>{})
+                if (target == nullptr && g.instance != nullptr && g.config->gauge == c.gauge) target = &g;
+            MouseHit hit;
+            if (target == nullptr) fault("note: flight line " + std::to_string(c.line) + " clicks " + c.gauge +
+                                         ", which the panel does not show");
+            else click_at(*target, c.x, c.y, gauge::kMouseLeftSingle, hit);
+        }
+        if (flight_time_ >= flight_->duration) playing_ = false;
         broadcast_.message(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     }
     effects_.advance(dt, values_);
@@ -412,46 +429,43 @@ void Session::draw_changed() {
     auto& gauges = run_->gauges();
     for (std::size_t i = 0; i < gauges.size(); ++i) {
         PlacedGauge& g = gauges[i];
-        if (g.instance == nullptr || !g.instance->updated || g.instance->state.empty()) continue;
-        Json state = Json::array();
-        for (std::size_t k = 0; k < g.instance->state.size(); ++k)
-            state.push_back(element_json(g.instance->state[k], static_cast<int>(k + 1)));
-        std::string now = state.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-        if (now == drawn_[i].state) continue;  // nothing moved: nothing to send
-        drawn_[i].state = std::move(now);
-        const Bitmap* background = g.module->bitmaps->get(g.instance->state.front().bitmap);
-        if (background == nullptr) {
-            fault(g.config->key + ": cannot draw " + g.label + ": its background bitmap is missing");
-            continue;
-        }
+        if (g.instance == nullptr || !g.instance->updated) continue;
         // On a panel the background's pure black is transparent too, as the
         // simulator lets the panel show round a round instrument.
-        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, background->width, background->height);
-        cairo_t* cr = cairo_create(layer);
-        const RenderResult r = draw_instance(*g.instance, *g.module->bitmaps, cr, false);
-        cairo_destroy(cr);
-        cairo_surface_flush(layer);
-        for (int id : r.missing_bitmaps) fault("note: " + g.label + " is drawn without bitmap " + std::to_string(id));
-        drawn_[i].frame = Json{{"type", "frame"},
-                               {"gauge", static_cast<int>(i + 1)},
-                               {"tick", ticks_.load()},
-                               {"png", base64(fast_png(layer))}}
-                              .dump();
-        cairo_surface_destroy(layer);
-        broadcast_.frame(static_cast<int>(i + 1), drawn_[i].frame);
+        const GaugeRenderer::Frame& frame = renderers_.at(g.module)->frame(*g.instance);
+        if (!frame.result.ok) {
+            fault(g.config->key + ": cannot draw " + g.label + ": " + frame.result.error);
+            continue;
+        }
+        for (int id : frame.result.missing_bitmaps)
+            fault("note: " + g.label + " is drawn without bitmap " + std::to_string(id));
+        if (!frame.redrawn && !frames_[i].empty()) continue;  // nothing moved: nothing to send
+        frames_[i] = Json{{"type", "frame"},
+                          {"gauge", static_cast<int>(i + 1)},
+                          {"tick", ticks_.load()},
+                          {"png", base64(fast_png(frame.surface))}}
+                         .dump();
+        broadcast_.frame(static_cast<int>(i + 1), frames_[i]);
     }
 }
 
 Json Session::values_json(bool all) {
     Json out = Json::object();
     for (const auto& [id, v] : values_) {
-        const auto info = info_.find(id);
-        if (info == info_.end()) continue;
+        const VariableInfo* info = find_variable_id(id);
+        if (info == nullptr) continue;
         const auto sent = sent_.find(id);
         if (!all && sent != sent_.end() && sent->second == v) continue;
-        out[std::to_string(id)] = from_host(*info->second, v);
+        out[std::to_string(id)] = from_host(*info, v);
     }
     return out;
+}
+
+void Session::sample_flight() {
+    for (const FlightTrack& track : flight_->tracks) {
+        values_[track.column.id] = track.at(flight_time_);
+        effects_.stop(track.column.id);
+    }
 }
 
 void Session::send_values() {
@@ -464,7 +478,7 @@ void Session::send_values() {
 Json Session::flight_json() const {
     if (!flight_) return nullptr;
     return {{"name", fs::path(options_.flight).filename().string()},
-            {"duration", flight_->duration()},
+            {"duration", flight_->duration},
             {"time", flight_time_},
             {"playing", playing_}};
 }
@@ -506,7 +520,8 @@ Json Session::panel() {
         Json vars = Json::array();
         for (const VariableInfo* v : variables_of_gauge(name))
             vars.push_back({{"id", v->id},
-                            {"name", std::string(v->name)},
+                            // The page works in the friendly unit: the alias, where there is one.
+                            {"name", v->suffix.empty() ? std::string(v->name) : alias_name(*v)},
                             {"unit", std::string(v->unit)},
                             {"min", v->min},
                             {"max", v->max},
@@ -528,8 +543,8 @@ std::vector<std::string> Session::snapshot() {
     out.push_back(state_json().dump());
     out.push_back(Json{{"type", "values"}, {"values", values_json(true)}}.dump());
     out.push_back(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
-    for (const Drawn& d : drawn_)
-        if (!d.frame.empty()) out.push_back(d.frame);
+    for (const std::string& f : frames_)
+        if (!f.empty()) out.push_back(f);
     return out;
 }
 
@@ -541,18 +556,18 @@ PlacedGauge& Session::gauge(int id) {
     return g;
 }
 
-Json Session::set_variable(const std::string& name, double friendly) {
+Json Session::set_variable(const std::string& name, double value) {
     std::lock_guard lock(mutex_);
-    const VariableInfo* info = find_variable(name);
-    for (const auto& [id, v] : info_)  // ids are accepted too, as in scripts
-        if (info == nullptr && std::to_string(id) == name) info = v;
-    if (info == nullptr) throw RequestError(400, "unknown variable \"" + name.substr(0, 64) + "\"");
-    if (!std::isfinite(friendly) || std::fabs(friendly) > 1e9)
-        throw RequestError(400, "value of \"" + std::string(info->name) + "\" must be a finite number within 1e9");
-    const double host = to_host(*info, info->integer ? std::trunc(friendly) : friendly);
-    values_[info->id] = host;
-    effects_.stop(info->id);
-    return {{"variable", std::string(info->name)}, {"id", info->id}, {"value", from_host(*info, host)}};
+    const std::optional<VariableName> variable = resolve_variable(name);
+    if (!variable || variable->info == nullptr) throw RequestError(400, unknown_variable_message(name.substr(0, 64)));
+    const VariableInfo& info = *variable->info;
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        throw RequestError(400, "value of \"" + name + "\" must be a finite number within 1e9");
+    double host = host_value(*variable, value);
+    if (info.integer) host = std::trunc(host);
+    values_[info.id] = host;
+    effects_.stop(info.id);
+    return {{"variable", name}, {"id", info.id}, {"value", variable->friendly ? from_host(info, host) : host}};
 }
 
 // The gauge's background size, the bounds of the points a page may send.
@@ -570,18 +585,23 @@ Json Session::click(int id, int x, int y, std::uint32_t flags) {
         throw RequestError(400, "point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + g.label +
                                     " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
     if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
+    MouseHit hit;
+    const std::vector<KeyEvent> events = click_at(g, x, y, flags, hit);
+    Json sent = Json::array();
+    for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
+    const char* what = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
+    return {{"click", id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
+}
+
+std::vector<KeyEvent> Session::click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit) {
     Host& host = *g.module->host;
     host.make_current();
     push_values_to_hosts();  // a mouse function reads the values the page shows
-    MouseHit hit;
     guarded([&] { hit = host.click(*g.instance, {x, y}, flags); });
     std::vector<KeyEvent> events = host.take_events();
-    Json sent = Json::array();
-    for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
     apply_events(events);
     drain(host);
-    const char* what = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
-    return {{"click", id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
+    return events;
 }
 
 Json Session::help(int id, int x, int y) {
@@ -601,16 +621,21 @@ Json Session::flight_control(const std::string& action, std::optional<double> ti
     std::lock_guard lock(mutex_);
     if (!flight_) throw RequestError(409, "no flight is loaded (start the server with --flight FILE.csv)");
     if (action == "play") {
-        if (flight_time_ >= flight_->duration()) flight_time_ = 0;
+        if (flight_time_ >= flight_->duration) {
+            flight_time_ = 0;
+            next_click_ = 0;
+        }
         playing_ = true;
     } else if (action == "pause") {
         playing_ = false;
     } else if (action == "seek") {
-        if (!time || !std::isfinite(*time) || *time < 0 || *time > flight_->duration())
-            throw RequestError(400, "seek needs a time from 0 to " + std::to_string(flight_->duration()) + " s");
+        if (!time || !std::isfinite(*time) || *time < 0 || *time > flight_->duration)
+            throw RequestError(400, "seek needs a time from 0 to " + std::to_string(flight_->duration) + " s");
         flight_time_ = *time;
-        flight_->sample(flight_time_, values_);
-        for (std::int32_t id : flight_->variables()) effects_.stop(id);
+        sample_flight();
+        // Clicks before the new time are not made; those from it on are.
+        next_click_ = 0;
+        while (next_click_ < flight_->clicks.size() && flight_->clicks[next_click_].t < flight_time_) ++next_click_;
     } else {
         throw RequestError(400, "flight action must be play, pause or seek");
     }

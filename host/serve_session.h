@@ -26,7 +26,8 @@
 #include "host/panel_config.h"
 #include "host/serve_broadcast.h"
 #include "host/serve_effects.h"
-#include "host/serve_flight.h"
+#include "host/flight.h"
+#include "host/render.h"
 
 namespace panelhost {
 
@@ -86,10 +87,6 @@ public:
     long ticks() const { return ticks_; }
 
 private:
-    struct Drawn {
-        std::string state;  // the drawing state last drawn
-        std::string frame;  // the frame message last sent
-    };
     struct FileStamp {
         long long mtime = 0, size = -1, inode = 0;
         bool operator==(const FileStamp&) const = default;
@@ -110,6 +107,8 @@ private:
     void watch_modules();
     PlacedGauge& gauge(int id);
     Json values_json(bool all);
+    void sample_flight();
+    std::vector<KeyEvent> click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit);
     Json flight_json() const;
     Json state_json() const;
 
@@ -124,17 +123,18 @@ private:
     std::string temp_dir_;
     int loads_ = 0;
     std::unique_ptr<PanelRun> run_;
-    std::vector<Drawn> drawn_;                 // per gauge, in panel order
+    std::vector<std::string> frames_;          // per gauge, in panel order: the frame message last sent
+    std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;
     int width_ = 0, height_ = 0;               // the window, design units
     std::string background_png_;
     std::vector<std::string> gauge_names_;     // distinct, in panel order
     HostValues values_;                        // host units
     HostValues sent_;                          // as last sent to the pages
-    std::map<std::int32_t, const VariableInfo*> info_;
     EffectEngine effects_;
     std::optional<Flight> flight_;
     bool playing_ = false;
     double flight_time_ = 0;
+    std::size_t next_click_ = 0;               // the flight's first click not yet made
     bool faulted_ = false;                     // a module crashed: not called until reloaded
     std::vector<std::string> faults_;          // reported, newest last
     std::set<std::string> fault_seen_;

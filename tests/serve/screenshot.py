@@ -16,7 +16,9 @@ from test_browser import browser  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # A moment of an approach, in the catalogue's friendly units.
-SETTINGS = {"airspeed": 92, "altitude": 1480, "kohlsman_inhg": 29.92, "kohlsman_mb": 1013.2}
+SETTINGS = {"airspeed": 92, "altitude": 1480, "altimeter_setting": 29.92, "altimeter_knob": 1013.2,
+            "heading": 20, "heading_bug": 40, "course": 60, "course_knob": 60, "to_from": 1, "nav_signal": 1,
+            "course_deviation": 0.3}
 
 
 def main():

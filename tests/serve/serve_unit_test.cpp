@@ -1,5 +1,5 @@
 // The live panel's parts that need no browser: the key-event effects, the
-// flight reader, the crash guard and the push channel.
+// crash guard and the push channel.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -7,7 +7,6 @@
 
 #include "host/serve_broadcast.h"
 #include "host/serve_effects.h"
-#include "host/serve_flight.h"
 #include "host/serve_guard.h"
 
 namespace panelhost {
@@ -108,52 +107,6 @@ TEST(Effects, EveryEventTheTableNamesHasOneName) {
                 EXPECT_EQ(a.name, b.name) << a.event;
             }
         }
-}
-
-struct FlightCase {
-    const char* name;
-    const char* text;
-    const char* error;  // null: parses
-};
-
-const FlightCase kFlights[] = {
-    {"good", "time,airspeed\n0,0\n10,100\n", nullptr},
-    {"comments and blank lines", "# a flight\n\ntime,61\n0,1\n", nullptr},
-    {"unknown column", "time,airspeed,warp\n0,1,2\n", "f.csv:1: unknown variable \"warp\" in column 3"},
-    {"time going backwards", "time,airspeed\n5,1\n4,1\n", "f.csv:3: time goes backwards"},
-    {"not a number", "time,airspeed\n0,fast\n", "f.csv:2: \"fast\" in column 2 is not a number"},
-    {"short row", "time,airspeed\n0\n", "f.csv:2: 1 cells where the header has 2"},
-    {"no rows", "time,airspeed\n", "f.csv:1: no rows after the header"},
-    {"empty", "", "f.csv:0: no header line"},
-    {"a column twice", "time,airspeed,61\n0,1,1\n", "f.csv:1: variable \"61\" has two columns"},
-};
-
-class Flights : public ::testing::TestWithParam<FlightCase> {};
-
-TEST_P(Flights, ParseOrSayWhy) {
-    std::string error;
-    const auto flight = Flight::parse(GetParam().text, "f.csv", error);
-    if (GetParam().error == nullptr) {
-        EXPECT_TRUE(flight.has_value()) << error;
-    } else {
-        EXPECT_FALSE(flight.has_value());
-        EXPECT_EQ(error, GetParam().error);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Flights, ::testing::ValuesIn(kFlights), case_name<::testing::TestParamInfo<FlightCase>>);
-
-TEST(Flight, InterpolatesAndHoldsAtTheEnds) {
-    std::string error;
-    const auto flight = Flight::parse("time,airspeed,74\n0,0,1000\n10,100,2000\n", "f.csv", error);
-    ASSERT_TRUE(flight) << error;
-    HostValues v;
-    flight->sample(2.5, v);
-    EXPECT_DOUBLE_EQ(v[61], 25);
-    EXPECT_DOUBLE_EQ(v[74], 1250);
-    flight->sample(99, v);
-    EXPECT_DOUBLE_EQ(v[61], 100);
-    EXPECT_DOUBLE_EQ(flight->duration(), 10);
 }
 
 TEST(Guard, ACrashInsideIsReportedAndTheCallerGoesOn) {

@@ -105,11 +105,11 @@ def main():
     try:
         with Server(panelhost, ["--module", fixture, "--flight", flight, "Strings"]) as s:
             s.request("POST", "/api/flight", {"action": "play"})
-            seen = wait_for(lambda: [m for m in events(s, 4) if m["type"] == "fault" or
-                                     (m["type"] == "state" and m["faults"])], 10, "the gauge fault")
-            text = str(seen)
-            if "gauge fault" not in text or "past" not in text:
-                failures.append("fault report: %s" % text[:300])
+            # A new page's first message is the state, with the faults so far.
+            state = wait_for(lambda: [m for m in events(s, 1) if any("gauge fault" in f for f in m["faults"])], 10,
+                             "the gauge fault")
+            if "past" not in str(state):
+                failures.append("fault report: %s" % str(state)[:300])
             if s.request("GET", "/api/panel")[0] != 200 or not s.alive():
                 failures.append("the server stopped after the gauge fault")
     finally:
