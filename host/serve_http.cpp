@@ -164,7 +164,7 @@ void install_routes(httplib::Server& server, Session& session, const std::vector
     }));
     server.Get("/api/events", handle([&session](const httplib::Request&, httplib::Response& res) {
         Broadcast& channel = session.broadcast();
-        const std::optional<int> client = channel.join(session.snapshot());
+        const std::optional<int> client = session.join_page();
         if (!client) throw RequestError(503, "too many pages are open on this panel");
         res.set_header("Cache-Control", "no-store");
         res.set_chunked_content_provider(

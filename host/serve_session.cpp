@@ -405,8 +405,9 @@ void Session::tick() {
         for (; next_click_ < flight_->clicks.size() && flight_->clicks[next_click_].t <= flight_time_; ++next_click_) {
             const FlightClick& c = flight_->clicks[next_click_];
             PlacedGauge* target = nullptr;
-            for (PlacedGauge& g : run_ ? run_->gauges() : std::vector<PlacedGauge>{})
-                if (target == nullptr && g.instance != nullptr && g.config->gauge == c.gauge) target = &g;
+            if (run_)
+                for (PlacedGauge& g : run_->gauges())
+                    if (target == nullptr && g.instance != nullptr && g.config->gauge == c.gauge) target = &g;
             MouseHit hit;
             if (target == nullptr) fault("note: flight line " + std::to_string(c.line) + " clicks " + c.gauge +
                                          ", which the panel does not show");
@@ -539,6 +540,17 @@ Json Session::panel() {
 
 std::vector<std::string> Session::snapshot() {
     std::lock_guard lock(mutex_);
+    return snapshot_locked();
+}
+
+std::optional<int> Session::join_page() {
+    // Under the session's lock: no frame can be sent between the snapshot and
+    // the joining, so the page misses none.
+    std::lock_guard lock(mutex_);
+    return broadcast_.join(snapshot_locked());
+}
+
+std::vector<std::string> Session::snapshot_locked() {
     std::vector<std::string> out;
     out.push_back(state_json().dump());
     out.push_back(Json{{"type", "values"}, {"values", values_json(true)}}.dump());

@@ -70,6 +70,9 @@ public:
     Json panel();
     // Every message a new page starts from (state, values, frames).
     std::vector<std::string> snapshot();
+    // A new page on the push stream, starting from the snapshot; none when too
+    // many are open.
+    std::optional<int> join_page();
 
     // Requests; each throws RequestError for a bad one. Gauges are numbered
     // from 1 in panel order.
@@ -93,6 +96,7 @@ private:
     };
 
     static std::optional<FileStamp> stamp_of(const std::string& path);
+    std::vector<std::string> snapshot_locked();
     bool make_window(std::string& error);
     bool load(std::string& error);
     void unload();
