@@ -38,7 +38,7 @@ const char kUsage[] =
     "       panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...\n"
     "                     [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]\n"
 #endif
-    "       panelhost vars [--markdown | --json] [GAUGE | VARIABLE]\n"
+    "       panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]\n"
 #if defined(PANELHOST_SERVE)
     "       panelhost serve [--panel PANEL.CFG | GAUGE...] [options]   (the live panel; serve --help)\n"
 #endif
@@ -55,7 +55,8 @@ const char kUsage[] =
     "  --help            this text\n"
     "\n"
     "vars: the host variables the gauges read (all, GAUGE's, or one), with names, units and\n"
-    "ranges; --markdown prints the README's gauge and variable tables, --json the data\n"
+    "ranges; --markdown prints the README's gauge and variable tables, --json the data,\n"
+    "--flight a flight CSV of those variables to start from\n"
     "\n"
     "script commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n"
     "  show NAME [PARAMETERS]   new instance of gauge NAME; prints {\"shown\": ID, ...}\n"

@@ -9,7 +9,7 @@
 namespace panelhost {
 namespace {
 
-const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json] [GAUGE | VARIABLE]";
+const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]";
 
 std::string number(double v) {
     char text[32];
@@ -121,14 +121,30 @@ void print_variable_markdown(std::ostream& out) {
     }
 }
 
+// A flight CSV to start from (`panelhost fly`): each variable by the name of
+// its friendly unit, at the low end of its typical range at 0 s and at the
+// high end at 60 s.
+void print_flight_template(const std::vector<const VariableInfo*>& variables, std::ostream& out) {
+    out << "# A flight to start from (panelhost vars --flight): each column moves from the low end of\n"
+        << "# its typical range at 0 s to the high end at 60 s. Edit it, then: panelhost fly FILE ...\n"
+        << "t";
+    for (const VariableInfo* v : variables) out << "," << (v->suffix.empty() ? std::string(v->name) : alias_name(*v));
+    for (auto [t, high] : {std::pair{0, false}, std::pair{60, true}}) {
+        out << "\n" << t;
+        for (const VariableInfo* v : variables) out << "," << number(high ? v->max : v->min);
+    }
+    out << "\n";
+}
+
 } // namespace
 
 int run_vars_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    enum class Format { text, markdown, json } format = Format::text;
+    enum class Format { text, markdown, json, flight } format = Format::text;
     std::vector<std::string> gauges;
     for (const std::string& a : args) {
         if (a == "--markdown") format = Format::markdown;
         else if (a == "--json") format = Format::json;
+        else if (a == "--flight") format = Format::flight;
         else if (a == "--help" || a == "-h") {
             out << kVarsUsage << "\n";
             return 0;
@@ -183,6 +199,9 @@ int run_vars_command(const std::vector<std::string>& args, std::ostream& out, st
         out << result.dump() << "\n";
         return 0;
     }
+    case Format::flight:
+        print_flight_template(variables, out);
+        return 0;
     case Format::text:
         break;
     }

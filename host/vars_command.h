@@ -1,6 +1,7 @@
-// `panelhost vars [--markdown | --json] [GAUGE | VARIABLE]`: the catalogue of
+// `panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]`: the catalogue of
 // host variables (all of them, what one gauge reads, or one variable by name,
-// alias or id), and the README's gauge table generated from the same data.
+// alias or id), the README's gauge table generated from the same data, and a
+// flight CSV of those variables for `panelhost fly` to start from.
 #pragma once
 
 #include <iosfwd>

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/catalogue.h"
+#include "host/flight.h"
 #include "host/script.h"
 #include "host/vars_command.h"
 
@@ -177,6 +178,30 @@ TEST(VarsCommand, ListsChecksAndPrintsTables) {
         EXPECT_EQ(panelhost::run_vars_command(c.args, out, err), c.exit) << c.out << c.err;
         EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
         EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The flight template reads back as a flight: every variable of the gauge,
+// converted from its friendly unit, from the low end to the high end.
+TEST(VarsCommand, FlightTemplateIsAFlight) {
+    for (const char* gauge : {"Radio_Alt", "HSI", "Fuel Selector"}) {
+        std::ostringstream out, err;
+        ASSERT_EQ(panelhost::run_vars_command({"--flight", gauge}, out, err), 0) << err.str();
+        const panelhost::Flight flight = panelhost::parse_flight(out.str());
+        const auto variables = panelhost::variables_of_gauge(gauge);
+        ASSERT_EQ(flight.tracks.size(), variables.size()) << gauge;
+        EXPECT_EQ(flight.duration, 60);
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            const VariableInfo& v = *variables[i];
+            EXPECT_EQ(flight.tracks[i].column.id, v.id) << gauge;
+            EXPECT_EQ(flight.tracks[i].column.integer, v.integer) << v.name;
+            EXPECT_NEAR(flight.tracks[i].at(0), panelhost::to_host(v, v.min), 1e-9) << v.name;
+            EXPECT_NEAR(flight.tracks[i].at(60), panelhost::to_host(v, v.max), 1e-9) << v.name;
+        }
     }
 }
 
