@@ -161,6 +161,9 @@ Flight parse_flight(std::istream& in) {
             if (row[i].empty()) continue;
             FlightTrack& track = flight.tracks[i - 1];
             const double host = track.column.to_host(number(row[i], number_of_line, track.column.name));
+            if (!std::isfinite(host))
+                throw FlightError(number_of_line, track.column.name + " is out of range in the host's unit: \"" +
+                                                      row[i] + "\"");
             if (track.column.integer && (host != std::floor(host) || host < std::numeric_limits<std::int32_t>::min() ||
                                          host > std::numeric_limits<std::int32_t>::max()))
                 throw FlightError(number_of_line, track.column.name + " takes whole numbers that fit 32 bits: \"" +

@@ -264,6 +264,8 @@ const BadFlight kBadFlights[] = {
     {"value_not_a_number", "t,614\n0,100\n1,ninety\n", "3: error: 614 is not a number: \"ninety\""},
     {"time_not_a_number", "t,614\n0,100\none,90\n", "3: error: time is not a number: \"one\""},
     {"not_finite", "t,614\n0,100\n1,inf\n", "3: error: 614 is not a number: \"inf\""},
+    {"out_of_range_converted", "t,throttle_lever_pct\n0,1e307\n1,0\n",
+     "2: error: throttle_lever_pct is out of range in the host's unit: \"1e307\""},
     {"too_many_cells", "t,614\n0,100,5\n", "2: error: row has 3 cells; the header has 2"},
     {"negative_time", "t,614\n-1,100\n", "2: error: time -1 is before 0"},
     {"lasts_nothing", "t,614\n0,100\n", "2: error: the flight lasts 0 seconds: its last time is 0"},
