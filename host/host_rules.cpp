@@ -43,11 +43,11 @@ int table_segment(const gauge::NonlinearityRow* table, int rows, double value) {
     return seg;
 }
 
-// The needle's place between the directions of rows seg and seg + 1.
-double between_rows(const gauge::NonlinearityRow* table, int seg, double from, double to, double value) {
+// The needle's place between rows seg and seg + 1: from the direction of
+// the first, `sweep` degrees clockwise to the direction of the second.
+double between_rows(const gauge::NonlinearityRow* table, int seg, double from, double sweep, double value) {
     const gauge::NonlinearityRow& a = table[seg];
     const gauge::NonlinearityRow& b = table[seg + 1];
-    const double sweep = normalize_degrees(to - from);  // clockwise
     const double span = b.value - a.value;
     const double t = span != 0 ? (value - a.value) / span : 0.0;
     return normalize_degrees(quantize(from + sweep * t));
@@ -60,15 +60,21 @@ double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow*
     if (table == nullptr || rows <= 0) return normalize_degrees(value);
     if (rows == 1) return direction_degrees(position, table[0].point);
     const int seg = table_segment(table, rows, value);
-    return between_rows(table, seg, direction_degrees(position, table[seg].point),
-                        direction_degrees(position, table[seg + 1].point), value);
+    const double from = direction_degrees(position, table[seg].point);
+    const double to = direction_degrees(position, table[seg + 1].point);
+    return between_rows(table, seg, from, normalize_degrees(to - from), value);
 }
 
-double NeedleDirections::direction(int row, const gauge::NonlinearityRow* table) {
+void NeedleDirections::refresh(int row, const gauge::NonlinearityRow* table) {
     Row& r = rows_[static_cast<std::size_t>(row)];
     const gauge::PixelPoint p = table[row].point;
-    if (!r.known || r.point.x != p.x || r.point.y != p.y) r = Row{p, direction_degrees(position_, p), true};
-    return r.direction;
+    if (r.known && r.point.x == p.x && r.point.y == p.y) return;
+    r.point = p;
+    r.direction = direction_degrees(position_, p);
+    r.known = true;
+    // The sweeps into and out of this row change with it.
+    r.sweep_known = false;
+    if (row > 0) rows_[static_cast<std::size_t>(row) - 1].sweep_known = false;
 }
 
 double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
@@ -78,9 +84,19 @@ double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::Nonli
         position_ = position;
         rows_.assign(static_cast<std::size_t>(rows), Row{});
     }
-    if (rows == 1) return direction(0, table);
+    if (rows == 1) {
+        refresh(0, table);
+        return rows_[0].direction;
+    }
     const int seg = table_segment(table, rows, value);
-    return between_rows(table, seg, direction(seg, table), direction(seg + 1, table), value);
+    refresh(seg, table);
+    refresh(seg + 1, table);
+    Row& a = rows_[static_cast<std::size_t>(seg)];
+    if (!a.sweep_known) {
+        a.sweep = normalize_degrees(rows_[static_cast<std::size_t>(seg) + 1].direction - a.direction);  // clockwise
+        a.sweep_known = true;
+    }
+    return between_rows(table, seg, a.direction, a.sweep, value);
 }
 
 std::optional<int> icon_image(double value, double scale, int image_count) {

@@ -39,9 +39,12 @@ private:
     struct Row {
         gauge::PixelPoint point{0, 0};  // the row's point the direction is from
         double direction = 0;
+        double sweep = 0;               // clockwise to the next row's direction
         bool known = false;
+        bool sweep_known = false;
     };
-    double direction(int row, const gauge::NonlinearityRow* table);
+    // The row's direction, computed again when its point changed.
+    void refresh(int row, const gauge::NonlinearityRow* table);
 
     gauge::PixelPoint position_{0, 0};
     std::vector<Row> rows_;

@@ -147,21 +147,24 @@ private:
         s.value = 0;
         if (e->callback != nullptr) s.value = e->callback(e);
         e->text = nullptr;
-        for (std::size_t i = count + 1; i < buffer.size(); ++i) {
-            if (buffer[i] != kGuard) {
-                host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
-                                  std::to_string(count) + " characters");
-                break;
-            }
-        }
-        s.text.assign(buffer.data(), strnlen(buffer.data(), count));
+        static constexpr char kGuards[kGuardBytes] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard,
+                                                      kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
+        if (std::memcmp(buffer.data() + count + 1, kGuards, kGuardBytes) != 0)
+            host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
+                              std::to_string(count) + " characters");
+        keep_text(s.text, buffer.data(), strnlen(buffer.data(), count));
         if (buffer[count] != '\0')
             host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
         s.box_w = e->box_w;
         s.box_h = e->box_h;
         s.text_colour = e->text_colour;
         s.background_colour = e->background_colour;
-        s.font.assign(e->font, strnlen(e->font, sizeof e->font));
+        keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
+    }
+
+    // A text of the state, written only when it changed (mostly it has not).
+    static void keep_text(std::string& kept, const char* text, std::size_t length) {
+        if (kept.size() != length || std::memcmp(kept.data(), text, length) != 0) kept.assign(text, length);
     }
 
     static void slider(Host& host, SliderElement* e, ElementState& s) {
