@@ -50,7 +50,7 @@ const char kUsage[] =
     "  --host-exe NAME   the executable name the host pretends to have (native)\n"
     "  --fail-call N     the Nth platform call of the run fails (native)\n"
     "  --update-time S   seconds of simulated time per update cycle (default 1/18)\n"
-    "  --real-time       panelhost.exe: each update cycle also waits that long\n"
+    "  --real-time       panelhost.exe: update cycle n ends n update times after the start\n"
     "  --window-class C  the host's main window has class C, not the one its name gives\n"
     "  --help            this text\n"
     "\n"

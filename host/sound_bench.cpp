@@ -5,14 +5,20 @@
 //   fail-call N         the Nth platform call from now fails (native)
 //   window CLASS|none   the main window the host has from now on (native)
 // After every update cycle the simulated clock moves on by the update time
-// (panelhost.exe: sleeps that long with --real-time).
+// (panelhost.exe with --real-time: each cycle ends on its real-time deadline,
+// start + n × the update time on a monotonic clock).
 // The native commands read and steer the platform stand-in. panelhost.exe
 // runs the real DirectSound, which the bench cannot watch: there they stop
 // the script with a message, so scenarios that use them are native-only.
 #include "host/sound_bench.h"
 
+#include <memory>
+
+#include "host/pacer.h"
+
 #if defined(_WIN32)
 #include <windows.h>
+#include <mmsystem.h>
 #else
 #include "platform/standin_control.h"
 #endif
@@ -85,13 +91,16 @@ void install_sound_bench(ScriptRunner& runner, Host& /*host*/, const SoundBenchO
         standin::set_host_window(a[1] == "none" ? std::string() : a[1]);
     });
 #endif
-    runner.set_after_update([options] {
 #if defined(_WIN32)
-        if (options.real_time) Sleep(static_cast<DWORD>(options.update_seconds * 1000 + 0.5));
+    if (options.real_time) {
+        // Sleeps end within a millisecond of their deadline, not a scheduler tick (15.6 ms) late.
+        timeBeginPeriod(1);
+        auto pacer = std::make_shared<RealTimePacer>(options.update_seconds);
+        runner.set_after_update([pacer] { pacer->end_of_cycle(); });
+    }
 #else
-        standin::advance_time(options.update_seconds);
+    runner.set_after_update([options] { standin::advance_time(options.update_seconds); });
 #endif
-    });
 }
 
 } // namespace panelhost
