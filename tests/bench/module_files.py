@@ -10,7 +10,7 @@ file, a folder, a Windows module, a 32-bit ELF header, and modules whose
 Linkage symbol is one byte or whose gauge table has no end within it. Under
 Wine, panelhost.exe with copies of Vandor_Gauges.gau cut short, a 64-bit
 machine word, a program instead of a DLL, a native module, a folder, and a
-.gau whose imported DLL is missing.
+.gau whose imported DLL is missing; and a script that is a folder.
 """
 import argparse
 import os
@@ -63,6 +63,8 @@ def wine_cases(wine_dir, bin_dir, tmp):
         ("program", os.path.join(wine_dir, "panelhost.exe"), "it is a program, not a DLL"),
         ("native_module", os.path.join(bin_dir, "Vandor_Gauges.so"), "it is a native module (ELF)"),
         ("imported_dll_missing", write(f"{tmp}/g.gau", missing_dll), "not found: the file, or a DLL it needs (Windows error 126)"),
+        # Not a module file, but read the same way: a script that is a folder.
+        ("script_is_folder", [os.path.join(wine_dir, "Vandor_Gauges.gau"), tmp], "cannot read script " + tmp + ": it is a folder"),
     ]
     return ["wine", os.path.join(wine_dir, "panelhost.exe")], cases
 
@@ -77,11 +79,13 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         host, cases = wine_cases(a.wine, a.bin, tmp) if a.wine else native_cases(a.bin, a.odd, tmp)
         for name, path, fragment in cases:
-            r = subprocess.run(host + [path, "-"], input=b"gauges\n", capture_output=True, timeout=60)
+            args = path if isinstance(path, list) else [path, "-"]
+            r = subprocess.run(host + args, input=b"gauges\n", capture_output=True, timeout=60)
             err = r.stderr.decode("utf-8", "replace")
             lines = [l for l in err.splitlines() if l.strip()]
-            if r.returncode != 3 or fragment not in err or len(lines) != 1 or r.stdout:
-                failures.append(f"{name}: exit {r.returncode}, stderr {err!r}, wanted exit 3 and {fragment!r}")
+            wanted = 2 if name == "script_is_folder" else 3
+            if r.returncode != wanted or fragment not in err or len(lines) != 1 or r.stdout:
+                failures.append(f"{name}: exit {r.returncode}, stderr {err!r}, wanted exit {wanted} and {fragment!r}")
             else:
                 print(f"ok   {name}: {lines[0]}")
     for f in failures:
