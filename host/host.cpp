@@ -87,19 +87,6 @@ Instance* Host::instance(int id) {
     return it == instances_.end() ? nullptr : it->second.get();
 }
 
-void Host::set_parameters(Instance& instance) {
-    // Headers are shared by every instance of a gauge: each instance's own
-    // text (or the module's word, for an instance shown without one) is put
-    // in place before each call into it.
-    instance.header->parameters = instance.has_parameters ? instance.parameters.c_str() : instance.module_parameters;
-}
-
-void Host::call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra) {
-    if (instance.header->callback == nullptr) return;
-    set_parameters(instance);
-    instance.header->callback(instance.header, code, extra);
-}
-
 MouseHit Host::click(Instance& instance, gauge::PixelPoint point, std::uint32_t flags) {
     MouseHit hit = help(instance, point);
     if (hit.child == nullptr) return hit;

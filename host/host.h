@@ -101,8 +101,17 @@ public:
     Instance* instance(int id);
 
     // Calls the gauge callback of `instance` (if any) with its parameter text in place.
-    void call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra);
-    void set_parameters(Instance& instance);
+    void call_gauge(Instance& instance, std::int32_t code, gauge::HostWord extra) {
+        if (instance.header->callback == nullptr) return;
+        set_parameters(instance);
+        instance.header->callback(instance.header, code, extra);
+    }
+    // Headers are shared by every instance of a gauge: each instance's own
+    // text (or the module's word, for an instance shown without one) is put
+    // in place before each call into it.
+    void set_parameters(Instance& instance) {
+        instance.header->parameters = instance.has_parameters ? instance.parameters.c_str() : instance.module_parameters;
+    }
 
     // Mouse: performs the hit's event or mouse function.
     MouseHit click(Instance& instance, gauge::PixelPoint point, std::uint32_t flags);
