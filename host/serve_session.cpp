@@ -582,11 +582,11 @@ Json Session::set_variable(const std::string& name, double value) {
     return {{"variable", name}, {"id", info.id}, {"value", variable->friendly ? from_host(info, host) : host}};
 }
 
-// The gauge's background size, the bounds of the points a page may send.
+// The gauge's background size, the bounds of the points a page may send; a
+// gauge without its background is clicked within its box on the panel.
 static std::pair<int, int> background_size(const PlacedGauge& g) {
-    if (g.instance->state.empty()) return {0, 0};
-    const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap);
-    return b ? std::pair{b->width, b->height} : std::pair{0, 0};
+    const Bitmap* b = g.instance->state.empty() ? nullptr : g.module->bitmaps->get(g.instance->state.front().bitmap);
+    return b ? std::pair{b->width, b->height} : std::pair{g.w, g.h};
 }
 
 Json Session::click(int id, int x, int y, std::uint32_t flags) {
@@ -599,6 +599,7 @@ Json Session::click(int id, int x, int y, std::uint32_t flags) {
     if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
     MouseHit hit;
     const std::vector<KeyEvent> events = click_at(g, x, y, flags, hit);
+    if (faulted_) throw RequestError(500, faults_.back());
     Json sent = Json::array();
     for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
     const char* what = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";

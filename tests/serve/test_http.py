@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Requests the live panel's server must refuse, each with its status and
 message, the server serving on after every one; a gauge fault reported on
-the push stream while the server keeps running; a rebuilt module loaded
-again with the variables kept.
+the push stream while the server keeps running, and a crash inside the
+module too; a rebuilt module loaded again with the variables kept.
 
 usage: test_http.py BIN_DIR"""
 import os
@@ -47,6 +47,25 @@ CASES = [
     ("a sound the module lacks", "GET", "/api/sound/61.wav", None, {}, 404, "no WAVE resource 61"),
     ("no such page", "GET", "/etc/passwd", None, {}, 404, "no such page"),
 ]
+
+
+def crash_reported(panelhost, bin_dir):
+    """A module that crashes in a mouse function: the click says so, the page is
+    told, the server serves on and calls the module no more."""
+    failures = []
+    with Server(panelhost, ["--module", os.path.join(bin_dir, "Fixture_Gauges.so"), "Crash"]) as s:
+        status, reply = s.request("POST", "/api/click", {"gauge": 1, "x": 5, "y": 5})
+        if status != 500 or "crashed" not in reply.get("error", ""):
+            failures.append("crashing click: %s %r" % (status, reply))
+        state = events(s, 1)[0]
+        if not state["faulted"] or not any("crashed" in f for f in state["faults"]):
+            failures.append("the page is not told of the crash: %r" % state)
+        status, reply = s.request("POST", "/api/click", {"gauge": 1, "x": 5, "y": 5})
+        if status != 409:
+            failures.append("a click after the crash: %s %r" % (status, reply))
+        if s.request("GET", "/api/panel")[0] != 200 or not s.alive():
+            failures.append("the server stopped after the crash")
+    return failures
 
 
 def reload_keeps_values(panelhost, bin_dir):
@@ -115,11 +134,12 @@ def main():
     finally:
         os.remove(flight)
 
+    failures += crash_reported(panelhost, bin_dir)
     failures += reload_keeps_values(panelhost, bin_dir)
 
     for f in failures:
         print("FAIL", f)
-    print("serve requests: %d cases, %d failed" % (len(CASES) + 4, len(failures)))
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 5, len(failures)))
     return 1 if failures else 0
 
 
