@@ -23,7 +23,10 @@ SETTINGS = {"airspeed": 92, "altitude": 1480, "altimeter_setting": 29.92, "altim
 
 def main():
     bin_dir, out = sys.argv[1], os.path.abspath(sys.argv[2])
-    profile = tempfile.mkdtemp(prefix="chromium-")
+    # The browser's profile lives in the build folder, never in the home folder.
+    work = os.path.join(os.path.dirname(os.path.abspath(bin_dir)), "serve")
+    os.makedirs(work, exist_ok=True)
+    profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
     flight = os.path.join(ROOT, "tests", "serve", "short_flight.csv")
     with Server(os.path.join(bin_dir, "panelhost"),
                 ["--panel", os.path.join(ROOT, "demo", "panel.cfg"), "--flight", flight]) as s:

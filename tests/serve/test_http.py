@@ -49,6 +49,22 @@ CASES = [
 ]
 
 
+def effects_on_and_off(panelhost):
+    """The altimeter knob's key event moves the pressure setting, except with
+    --no-effects, where it is only reported."""
+    failures = []
+    for args, want in [([], 29.93), (["--no-effects"], 29.92)]:
+        with Server(panelhost, args + ["Altimeter"]) as s:
+            s.request("POST", "/api/set", {"variable": "altimeter_setting", "value": 29.92})
+            status, reply = s.request("POST", "/api/click", {"gauge": 1, "x": 28, "y": 136})  # right half
+            if status != 200 or reply["events"] != [{"event": 65883, "value": 0}]:
+                failures.append("%s knob click: %s %r" % (args, status, reply))
+            got = [m for m in events(s, 2) if m["type"] == "values"][0]["values"]["76"]
+            if abs(got - want) > 1e-9:
+                failures.append("%s: the window reads %r after the click, not %r" % (args, got, want))
+    return failures
+
+
 def crash_reported(panelhost, bin_dir):
     """A module that crashes in a mouse function: the click says so, the page is
     told, the server serves on and calls the module no more."""
@@ -134,12 +150,13 @@ def main():
     finally:
         os.remove(flight)
 
+    failures += effects_on_and_off(panelhost)
     failures += crash_reported(panelhost, bin_dir)
     failures += reload_keeps_values(panelhost, bin_dir)
 
     for f in failures:
         print("FAIL", f)
-    print("serve requests: %d cases, %d failed" % (len(CASES) + 5, len(failures)))
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 7, len(failures)))
     return 1 if failures else 0
 
 
