@@ -9,6 +9,7 @@
 
 #include "host/catalogue.h"
 #include "host/flight.h"
+#include "host/panel_lint.h"
 #include "host/script.h"
 #include "host/vars_command.h"
 
@@ -203,6 +204,19 @@ TEST(VarsCommand, FlightTemplateIsAFlight) {
             EXPECT_NEAR(flight.tracks[i].at(60), panelhost::to_host(v, v.max), 1e-9) << v.name;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Lint's own list of the gauges that read a parameter text agrees with the
+// catalogue's parameter keys.
+TEST(Catalogue, ParameterReadersAreLintsOnes) {
+    for (const panelhost::GaugeInfo& g : panelhost::gauge_catalogue())
+        EXPECT_EQ(panelhost::gauge_reads_parameters(std::string(g.module), std::string(g.name)),
+                  !g.parameter_keys.empty())
+            << g.name;
 }
 
 } // namespace
