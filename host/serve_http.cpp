@@ -14,7 +14,9 @@ const char kPage[] =
 #include "serve_page.inc"
     ;
 
-constexpr auto kStreamIdle = std::chrono::seconds(10);
+// A page that is gone is noticed at the next write: with nothing to send, a
+// comment line goes out this often, so its place is free again soon.
+constexpr auto kStreamIdle = std::chrono::seconds(2);
 
 void reply(httplib::Response& res, int status, const Json& body) {
     res.status = status;
