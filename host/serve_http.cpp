@@ -186,14 +186,20 @@ void install_routes(httplib::Server& server, Session& session, const std::vector
         reply(res, 200, session.set_variable(string_field(body, "variable", 64), number_field(body, "value")));
     }));
     server.Post("/api/click", handle([&session](const httplib::Request& req, httplib::Response& res) {
-        const Json body = body_object(req, {"gauge", "x", "y", "flags"});
+        const Json body = body_object(req, {"gauge", "x", "y", "flags", "action"});
         const auto flags = body.contains("flags") ? integer_field(body, "flags", 0, 0xFFFFFFFFll)
                                                   : static_cast<long long>(gauge::kMouseLeftSingle);
+        const std::string action = body.contains("action") ? string_field(body, "action", 8) : "click";
+        if (action != "click" && action != "drag" && action != "repeat")
+            throw RequestError(400, "click action must be click, drag or repeat");
         reply(res, 200,
               session.click(static_cast<int>(integer_field(body, "gauge", 1, 100000)),
                             static_cast<int>(integer_field(body, "x", -100000, 100000)),
                             static_cast<int>(integer_field(body, "y", -100000, 100000)),
-                            static_cast<std::uint32_t>(flags)));
+                            static_cast<std::uint32_t>(flags),
+                            action == "drag"     ? Session::MouseAction::drag
+                            : action == "repeat" ? Session::MouseAction::repeat
+                                                 : Session::MouseAction::click));
     }));
     server.Get("/api/help", handle([&session](const httplib::Request& req, httplib::Response& res) {
         reply(res, 200,

@@ -589,7 +589,7 @@ static std::pair<int, int> background_size(const PlacedGauge& g) {
     return b ? std::pair{b->width, b->height} : std::pair{g.w, g.h};
 }
 
-Json Session::click(int id, int x, int y, std::uint32_t flags) {
+Json Session::click(int id, int x, int y, std::uint32_t flags, MouseAction action) {
     std::lock_guard lock(mutex_);
     PlacedGauge& g = gauge(id);
     const auto [w, h] = background_size(g);
@@ -598,6 +598,18 @@ Json Session::click(int id, int x, int y, std::uint32_t flags) {
                                     " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
     if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
     MouseHit hit;
+    if (action != MouseAction::click) {
+        // A drag or a held button acts only on a rectangle that asks for it.
+        const std::uint32_t wanted = action == MouseAction::drag ? gauge::kMouseLeftDrag : gauge::kMouseRepeat;
+        try {
+            hit = g.module->host->help(*g.instance, {x, y});
+        } catch (const HostError& e) {
+            throw RequestError(500, e.what());
+        }
+        if (hit.child == nullptr || (hit.child->flags & wanted) == 0)
+            return {{"click", id}, {"hit", "none"}, {"row", -1}, {"events", Json::array()}};
+        flags = action == MouseAction::drag ? gauge::kMouseLeftDrag : gauge::kMouseLeftSingle | gauge::kMouseRepeat;
+    }
     const std::vector<KeyEvent> events = click_at(g, x, y, flags, hit);
     if (faulted_) throw RequestError(500, faults_.back());
     Json sent = Json::array();

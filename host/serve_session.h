@@ -77,7 +77,11 @@ public:
     // Requests; each throws RequestError for a bad one. Gauges are numbered
     // from 1 in panel order.
     Json set_variable(const std::string& name, double friendly_value);
-    Json click(int gauge, int x, int y, std::uint32_t flags);
+    // A click with `flags`; or, for a rectangle whose flags ask for it, the
+    // pointer dragged with the button held (the levers) or the button held
+    // down (knobs and wheels repeat, with the repeat bit).
+    enum class MouseAction { click, drag, repeat };
+    Json click(int gauge, int x, int y, std::uint32_t flags, MouseAction action = MouseAction::click);
     Json help(int gauge, int x, int y);
     Json flight_control(const std::string& action, std::optional<double> time);
     // A WAVE resource of the panel's modules, as a file.

@@ -40,6 +40,8 @@ CASES = [
     ("click on no gauge", "POST", "/api/click", {"gauge": 99, "x": 1, "y": 1}, {}, 404, "no gauge 99"),
     ("click outside the gauge", "POST", "/api/click", {"gauge": 1, "x": 500, "y": 1}, {}, 400, "outside"),
     ("click at a fraction", "POST", "/api/click", {"gauge": 1, "x": 1.5, "y": 1}, {}, 400, "whole number"),
+    ("unknown click action", "POST", "/api/click", {"gauge": 1, "x": 1, "y": 1, "action": "wiggle"}, {}, 400,
+     "click, drag or repeat"),
     ("help without a point", "GET", "/api/help?gauge=1&x=3", None, {}, 400, 'parameter "y" is missing'),
     ("help at a bad number", "GET", "/api/help?gauge=1&x=3&y=1e3", None, {}, 400, 'parameter "y" must be'),
     ("unknown flight action", "POST", "/api/flight", {"action": "rewind"}, {}, 400, "play, pause or seek"),
@@ -62,6 +64,26 @@ def effects_on_and_off(panelhost):
             got = [m for m in events(s, 2) if m["type"] == "values"][0]["values"]["76"]
             if abs(got - want) > 1e-9:
                 failures.append("%s: the window reads %r after the click, not %r" % (args, got, want))
+    return failures
+
+
+def held_button(panelhost):
+    """With the button held, a lever follows the pointer and a knob repeats;
+    neither acts where its rectangle does not ask for it."""
+    failures = []
+    with Server(panelhost, ["Thrust_Controls", "Altimeter"]) as s:
+        # (name, gauge, point, action, events wanted)
+        for name, gauge, x, y, action, want in [
+                ("throttle dragged to its middle", 1, 20, 41, "drag", [{"event": 65697, "value": 8192}]),
+                ("throttle held, not dragged", 1, 20, 41, "repeat", []),
+                ("altimeter knob held", 2, 28, 136, "repeat", [{"event": 65883, "value": 0}]),
+                ("altimeter knob dragged", 2, 28, 136, "drag", [])]:
+            status, reply = s.request("POST", "/api/click", {"gauge": gauge, "x": x, "y": y, "action": action})
+            if status != 200 or reply["events"] != want:
+                failures.append("%s: %s %r, want %r" % (name, status, reply, want))
+        values = [m for m in events(s, 2) if m["type"] == "values"][0]["values"]
+        if values.get("128") != 50:  # per cent, the catalogue's friendly unit
+            failures.append("the dragged throttle reads %r %%" % values.get("128"))
     return failures
 
 
@@ -151,12 +173,13 @@ def main():
         os.remove(flight)
 
     failures += effects_on_and_off(panelhost)
+    failures += held_button(panelhost)
     failures += crash_reported(panelhost, bin_dir)
     failures += reload_keeps_values(panelhost, bin_dir)
 
     for f in failures:
         print("FAIL", f)
-    print("serve requests: %d cases, %d failed" % (len(CASES) + 7, len(failures)))
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 12, len(failures)))
     return 1 if failures else 0
 
 
