@@ -123,9 +123,11 @@ Session::~Session() {
 
 bool Session::open(std::string& error) {
     std::lock_guard lock(mutex_);
-    char pattern[] = "/tmp/panelhost-serve-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot make a temporary folder";
+    // The copies of the modules (see load) live in a folder of our own.
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "panelhost-serve-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot make a temporary folder in " + fs::temp_directory_path(ec).string();
         return false;
     }
     temp_dir_ = pattern;
