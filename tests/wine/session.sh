@@ -1,48 +1,102 @@
 #!/usr/bin/env bash
-# Runs a command inside one Wine session: a private prefix under the build
+# Runs commands inside one Wine session: a private prefix under the build
 # folder, a virtual X display (windows need one) and one persistent wineserver
-# for the whole run (each wine start then takes well under a second). Sessions
-# on one prefix wait for each other.
+# for the whole session (each wine start then takes well under a second).
 #
-#   tests/wine/session.sh BUILD_DIR COMMAND...
+#   tests/wine/session.sh BUILD_DIR COMMAND...   one command in a session of
+#                                               its own, or in the open one
+#   tests/wine/session.sh --start BUILD_DIR     opens a session that later
+#   tests/wine/session.sh --stop BUILD_DIR      commands join, and closes it
+#
+# ctest opens one session before the Wine tests and closes it after them
+# (fixture `wine`), so that every golden scenario can be a test of its own
+# without a wineserver and a display each. Sessions of their own on one prefix
+# wait for each other; a command run while a session is open joins it.
 #
 # Sound: ALSA reads only our configuration ($VANDOR_ALSA_CONF, default: a null
 # device), never the user's; the prefix uses the ALSA driver.
 set -euo pipefail
+mode=run
+case "${1:-}" in --start | --stop) mode=${1#--}; shift ;; esac
 build=$(cd "$1" && pwd); shift
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 if [ -z "${VANDOR_ALSA_CONF:-}" ]; then
   VANDOR_ALSA_CONF="$build/wine-alsa-null.conf"
-  printf 'pcm.null { type null }\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$VANDOR_ALSA_CONF"
+  [ -f "$VANDOR_ALSA_CONF" ] ||
+    printf 'pcm.null { type null }\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$VANDOR_ALSA_CONF"
 fi
 export ALSA_CONFIG_PATH="$VANDOR_ALSA_CONF"
 mkdir -p "$WINEPREFIX"
+open="$WINEPREFIX.session"  # of an open session: DISPLAY and the display server's pid
 
-inner() {
+prepare() {  # the persistent wineserver and a prefix that is ready
   wineserver -k 2>/dev/null || true
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   if [ ! -f "$WINEPREFIX/.vandor-ready" ]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.vandor-ready"
   fi
   wine cmd /c exit >/dev/null 2>&1 || true
-  set +e
-  "$@"
-  local rc=$?
-  wineserver -k 2>/dev/null || true
-  return $rc
 }
 
-if [ "${VANDOR_IN_XVFB:-}" = 1 ]; then
-  inner "$@"
-else
-  # One session at a time per prefix: a session ends by stopping the prefix's
-  # wineserver, which would cut another session's runs short.
-  exec 9>"$WINEPREFIX.lock"
-  flock 9
-  # Wine must see the display from its first start: rerun this script inside.
-  export VANDOR_IN_XVFB=1
-  exec xvfb-run -a "$0" "$build" "$@"
-fi
+session_is_open() {
+  [ -f "$open" ] || return 1
+  local display pid
+  read -r display pid < "$open"
+  kill -0 "$pid" 2>/dev/null || return 1
+  export DISPLAY=$display
+}
+
+stop() {
+  if [ -f "$open" ]; then
+    local display pid
+    read -r display pid < "$open"
+    wineserver -k 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+    rm -f "$open"
+  fi
+}
+
+case $mode in
+  start)
+    stop
+    # Xvfb picks a free display and writes its number to fd 3; it must not hold
+    # our output open, or ctest would wait for it.
+    numberfile=$(mktemp)
+    Xvfb -displayfd 3 -nolisten tcp 3>"$numberfile" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.05; done
+    number=$(cat "$numberfile"); rm -f "$numberfile"
+    [ -n "$number" ] || { kill "$pid" 2>/dev/null; echo "session.sh: no X display" >&2; exit 1; }
+    export DISPLAY=":$number"
+    prepare
+    echo "$DISPLAY $pid" > "$open"
+    echo "Wine session open on display $DISPLAY"
+    ;;
+  stop)
+    stop
+    echo "Wine session closed"
+    ;;
+  run)
+    if session_is_open; then
+      exec "$@"
+    elif [ "${VANDOR_IN_XVFB:-}" = 1 ]; then
+      prepare
+      set +e
+      "$@"
+      rc=$?
+      wineserver -k 2>/dev/null || true
+      exit $rc
+    else
+      # One session at a time per prefix: a session ends by stopping the
+      # prefix's wineserver, which would cut another session's runs short.
+      exec 9>"$WINEPREFIX.lock"
+      flock 9
+      # Wine must see the display from its first start: rerun this script inside.
+      export VANDOR_IN_XVFB=1
+      exec xvfb-run -a "$0" "$build" "$@"
+    fi
+    ;;
+esac
