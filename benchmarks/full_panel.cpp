@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host/sound_bench.h"
+#include "host/machine.h"
 #include "platform/standin_control.h"
 
 namespace benchsupport {
@@ -14,7 +14,7 @@ FullPanel::FullPanel() {
     if (!module_.open(VANDOR_MODULE_PATH, error)) throw std::runtime_error(error);
     host_ = std::make_unique<panelhost::Host>(module_);
     runner_ = std::make_unique<panelhost::ScriptRunner>(*host_, out_);
-    panelhost::install_sound_bench(*runner_, *host_, panelhost::SoundBenchOptions{});
+    panelhost::install_machine(*runner_, panelhost::MachineOptions{});
     std::ifstream in(FULL_PANEL_SCRIPT);
     std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t at = script.rfind("UPDATES");

@@ -1,15 +1,5 @@
 #include "host/bitmaps.h"
 
-#include <cstring>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-
-#include "platform/native_resources.h"
-#endif
-
 namespace panelhost {
 namespace {
 
@@ -31,27 +21,6 @@ bool shows(std::uint32_t c, BitmapLayer layer) {
 }
 
 } // namespace
-
-std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id) {
-    if (id < 0 || id > 0xFFFF) return std::nullopt;
-#if defined(_WIN32)
-    HMODULE h = static_cast<HMODULE>(module.raw_handle());
-    HRSRC r = FindResourceA(h, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
-    if (r == nullptr) return std::nullopt;
-    HGLOBAL g = LoadResource(h, r);
-    const void* p = g ? LockResource(g) : nullptr;
-    const DWORD n = SizeofResource(h, r);
-    if (p == nullptr || n == 0) return std::nullopt;
-    return std::span<const unsigned char>(static_cast<const unsigned char*>(p), n);
-#else
-    const auto* table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
-    if (table == nullptr) return std::nullopt;
-    for (const NativeResource* r = table; r->type != nullptr; ++r)
-        if (r->id == id && std::strcmp(r->type, "BITMAP") == 0)
-            return std::span<const unsigned char>(r->data, r->size);
-    return std::nullopt;
-#endif
-}
 
 std::optional<Bitmap> decode_bitmap(std::span<const unsigned char> bytes, std::string& error) {
     std::size_t base = 0;

@@ -27,7 +27,8 @@ struct Bitmap {
 
 // The resource's bytes, in place in the loaded module (valid while it stays
 // loaded): a device-independent bitmap, with or without the 14-byte file
-// header in front. None when the module has no such bitmap.
+// header in front. None when the module has no such bitmap. Each side reads
+// it its own way (machine_native.cpp, machine_windows.cpp).
 std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id);
 
 // Decodes an uncompressed 1, 4, 8, 24 or 32-bit bitmap; none with `error` set

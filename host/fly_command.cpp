@@ -22,6 +22,7 @@
 #include "host/flight_player.h"
 #include "host/panel_command.h"
 #include "host/panel_render.h"
+#include "host/commands.h"
 #include "host/script.h"
 #include "host/video_writer.h"
 #include "host/wav_file.h"
@@ -32,9 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kFlyUsage[] =
-    "usage: panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...\n"
-    "                     [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]\n";
+const std::string kFlyUsage = subcommand_usage("fly");
 
 // The recordings' rate, for a flight in which nothing spoke.
 constexpr int kSilentRate = 11025;
@@ -138,12 +137,12 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
         } else return false;
         return true;
     };
-    if (auto stop = read_command_line(argc, argv, kFlyUsage, true, o.panel, positional, extra)) return stop;
-    if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage);
+    if (auto stop = read_command_line(argc, argv, kFlyUsage.c_str(), true, o.panel, positional, extra)) return stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage.c_str());
     o.flight = positional[0];
-    if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage);
+    if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
     if (o.video.empty() && o.frames.empty() && o.wav.empty())
-        return usage_error(argv[0], "nothing to write: give -o VIDEO.mp4, --frames DIR or --wav SOUND.wav", kFlyUsage);
+        return usage_error(argv[0], "nothing to write: give -o VIDEO.mp4, --frames DIR or --wav SOUND.wav", kFlyUsage.c_str());
     return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/sound_bench.h"
+#include "host/machine.h"
 #include "platform/standin_control.h"
 
 namespace panelhost {
@@ -56,7 +56,7 @@ std::string find_module_file(const std::string& module, const std::vector<std::s
 PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& folders)
     : window_(window), folders_(folders) {
     // The machine the modules see: the simulator's executable and its main window.
-    const SoundBenchOptions machine;
+    const MachineOptions machine;
     standin::set_host_executable(machine.host_exe);
     standin::set_host_window(host_window_class(machine.host_exe));
     for (const PanelGauge& line : window.gauges) {

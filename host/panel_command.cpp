@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/commands.h"
 #include "host/panel.h"
 #include "host/panel_lint.h"
 #include "host/panel_render.h"
@@ -13,8 +14,8 @@
 namespace panelhost {
 namespace {
 
-const char kPanelUsage[] = "usage: panelhost panel PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]\n";
-const char kLintUsage[] = "usage: panelhost lint PANEL.CFG [--gauges DIR]...\n";
+const std::string kPanelUsage = subcommand_usage("panel");
+const std::string kLintUsage = subcommand_usage("lint");
 
 void print_diagnostics(const std::string& path, const std::vector<Diagnostic>& list, std::ostream& out) {
     for (const Diagnostic& d : list) out << format_diagnostic(path, d) << '\n';
@@ -95,8 +96,8 @@ int panel_main(int argc, char** argv) {
         out = option_value(argc, argv, i);
         return true;
     };
-    if (auto stop = read_command_line(argc, argv, kPanelUsage, true, args, positional, extra)) return *stop;
-    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kPanelUsage);
+    if (auto stop = read_command_line(argc, argv, kPanelUsage.c_str(), true, args, positional, extra)) return *stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kPanelUsage.c_str());
     args.panel = positional[0];
     std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
     if (!parse) return 2;
@@ -135,8 +136,8 @@ int lint_main(int argc, char** argv) {
     PanelArgs args;
     std::vector<std::string> positional;
     const auto none = [](const std::string&, int&) { return false; };
-    if (auto stop = read_command_line(argc, argv, kLintUsage, false, args, positional, none)) return *stop;
-    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kLintUsage);
+    if (auto stop = read_command_line(argc, argv, kLintUsage.c_str(), false, args, positional, none)) return *stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one panel file", kLintUsage.c_str());
     args.panel = positional[0];
     std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
     if (!parse) return 2;

@@ -9,10 +9,6 @@
 
 #include "host/json_text.h"
 
-#if PANELHOST_RENDER
-#include "host/render.h"
-#endif
-
 namespace panelhost {
 namespace {
 
@@ -37,11 +33,6 @@ std::string token_text(const std::string& token) {
     std::size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
     return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
-}
-
-void expect(const ScriptRunner::Args& args, std::size_t min, std::size_t max, const char* usage) {
-    // args[0] is the command itself.
-    if (args.size() - 1 < min || args.size() - 1 > max) throw ScriptError(std::string("usage: ") + usage);
 }
 
 std::vector<std::string> tokenize(const std::string& line) {
@@ -128,7 +119,6 @@ void set_variable(VariableStore& store, const VariableName& name, double value) 
 }
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {
-    sounds_ = [] { return Json::array(); };
     add_builtin_commands();
 }
 
@@ -141,6 +131,18 @@ Instance& ScriptRunner::instance_arg(const std::string& text) {
     return *inst;
 }
 
+Instance& ScriptRunner::updated_instance_arg(const std::string& text) {
+    Instance& inst = instance_arg(text);
+    if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
+    return inst;
+}
+
+void ScriptRunner::add_command(const std::string& name, Command command) {
+    const CommandSpec* spec = find_command(CommandKind::kScript, name);
+    if (spec == nullptr) throw std::logic_error("script command " + name + " is not in the command table");
+    commands_[name] = Bound{spec, std::move(command)};
+}
+
 void ScriptRunner::check_faults() {
     std::vector<GaugeFault> faults = host_.take_faults();
     if (!faults.empty()) throw ScriptError("GAUGE FAULT: " + faults.front().message);
@@ -148,22 +150,18 @@ void ScriptRunner::check_faults() {
 
 void ScriptRunner::add_builtin_commands() {
     add_command("show", [this](const Args& a) {
-        expect(a, 1, 2, "show NAME [PARAMETERS]");
         gauge::GaugeHeader* header = host_.find_gauge(a[1]);
         if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
         Instance& inst = host_.show(header, a.size() > 2 ? &a[2] : nullptr);
         print(Json{{"shown", inst.id}, {"gauge", json_text(inst.name)}});
     });
     add_command("hide", [this](const Args& a) {
-        expect(a, 1, 1, "hide ID");
         host_.hide(instance_arg(a[1]).id);
     });
     add_command("set", [this](const Args& a) {
-        expect(a, 2, 2, "set VAR VALUE");
         set_variable(host_.variables(), parse_variable(a[1]), parse_double(a[2], "value"));
     });
     add_command("seti", [this](const Args& a) {
-        expect(a, 2, 2, "seti VAR INT");
         const VariableName name = parse_variable(a[1]);
         const std::int32_t value = int32_arg(a[2], "value");
         if (!name.friendly) {
@@ -177,7 +175,6 @@ void ScriptRunner::add_builtin_commands() {
         host_.variables().set_integer(name.id, static_cast<std::int32_t>(host));
     });
     add_command("get", [this](const Args& a) {
-        expect(a, 1, 1, "get VAR");
         const VariableName name = parse_variable(a[1]);
         bool integer = false;
         const double host = host_.variables().value(name.id, &integer);
@@ -188,7 +185,6 @@ void ScriptRunner::add_builtin_commands() {
         print(Json{{"get", token_text(a[1])}, {"id", name.id}, {"value", value}});
     });
     add_command("update", [this](const Args& a) {
-        expect(a, 0, 1, "update [N]");
         const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;
         if (n < 0 || n > 10'000'000) throw ScriptError("update count must be 0 to 10000000");
         for (std::int64_t i = 0; i < n; ++i) {
@@ -198,7 +194,6 @@ void ScriptRunner::add_builtin_commands() {
         }
     });
     add_command("click", [this](const Args& a) {
-        expect(a, 3, 4, "click ID X Y [FLAGS]");
         Instance& inst = instance_arg(a[1]);
         const gauge::PixelPoint p{int32_arg(a[2], "x"), int32_arg(a[3], "y")};
         const std::uint32_t flags = a.size() > 4 ? word_arg(a[4], "flags") : gauge::kMouseLeftSingle;
@@ -207,54 +202,29 @@ void ScriptRunner::add_builtin_commands() {
         print(Json{{"click", inst.id}, {"hit", kind}, {"row", hit.child ? Json(hit.row) : Json(nullptr)}});
     });
     add_command("help", [this](const Args& a) {
-        expect(a, 3, 3, "help ID X Y");
         Instance& inst = instance_arg(a[1]);
         const MouseHit hit = host_.help(inst, {int32_arg(a[2], "x"), int32_arg(a[3], "y")});
         print(Json{{"help", hit.help_id}, {"cursor", hit.cursor}});
     });
     add_command("service", [this](const Args& a) {
-        expect(a, 2, 3, "service ID CODE [EXTRA]");
         Instance& inst = instance_arg(a[1]);
         const std::int32_t code = int32_arg(a[2], "service code");
         const gauge::HostWord extra = a.size() > 3 ? word_arg(a[3], "extra word") : 0;
         host_.call_gauge(inst, code, extra);
     });
     add_command("state", [this](const Args& a) {
-        expect(a, 1, 1, "state ID");
-        Instance& inst = instance_arg(a[1]);
-        if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
+        Instance& inst = updated_instance_arg(a[1]);
         Json elements = Json::array();
         for (std::size_t i = 0; i < inst.state.size(); ++i)
             elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
         print(Json{{"state", inst.id}, {"gauge", json_text(inst.name)}, {"elements", elements}});
     });
-    add_command("events", [this](const Args& a) {
-        expect(a, 0, 0, "events");
+    add_command("events", [this](const Args&) {
         Json list = Json::array();
         for (const KeyEvent& e : host_.take_events()) list.push_back(Json{{"event", e.event}, {"value", e.value}});
         print(Json{{"events", list}});
     });
-    add_command("sounds", [this](const Args& a) {
-        expect(a, 0, 0, "sounds");
-        print(Json{{"sounds", sounds_()}});
-    });
-    add_command("render", [this](const Args& a) {
-        expect(a, 2, 3, "render ID FILE.png [ZOOM]");
-        Instance& inst = instance_arg(a[1]);
-        if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
-#if PANELHOST_RENDER
-        const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
-        if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
-        const RenderResult r = render_png(inst, bitmaps_, a[2], static_cast<int>(zoom));
-        if (!r.ok) throw ScriptError("cannot render instance " + std::to_string(inst.id) + ": " + r.error);
-        for (int id : r.missing_bitmaps) host_.warn("drawn without bitmap " + std::to_string(id));
-        print(Json{{"rendered", inst.id}, {"width", r.width}, {"height", r.height}});
-#else
-        throw ScriptError("render: this panelhost does not draw; the native one does");
-#endif
-    });
-    add_command("gauges", [this](const Args& a) {
-        expect(a, 0, 0, "gauges");
+    add_command("gauges", [this](const Args&) {
         Json list = Json::array();
         for (const gauge::GaugeHeader* g : host_.gauges())
             list.push_back(Json{{"name", json_text(g->name ? g->name : "")},
@@ -274,8 +244,15 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
             const Args args = tokenize(line);
             if (args.empty()) continue;
             auto it = commands_.find(args[0]);
-            if (it == commands_.end()) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
-            it->second(args);
+            if (it == commands_.end()) {
+                const CommandSpec* spec = find_command(CommandKind::kScript, args[0]);
+                if (spec != nullptr && spec->native_only) throw ScriptError(native_only_message(*spec));
+                throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
+            }
+            const ArgumentCount count = argument_count(*it->second.spec);
+            if (args.size() - 1 < count.min || args.size() - 1 > count.max)
+                throw ScriptError("usage: " + usage(*it->second.spec));
+            it->second.handler(args);
             out_.flush();
             for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
             check_faults();

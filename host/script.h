@@ -12,6 +12,7 @@
 
 #include "host/bitmaps.h"
 #include "host/catalogue.h"
+#include "host/commands.h"
 #include "host/host.h"
 
 namespace panelhost {
@@ -19,10 +20,6 @@ namespace panelhost {
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// Throws ScriptError with the usage text unless the command (args[0]) has
-// min to max arguments.
-void expect(const std::vector<std::string>& args, std::size_t min, std::size_t max, const char* usage);
 
 // A token as an error message shows it: a long one is cut, with its length.
 std::string token_text(const std::string& token);
@@ -50,18 +47,24 @@ public:
 
     ScriptRunner(Host& host, std::ostream& out);
 
-    // Adds a command (or replaces one): for parts of the bench built elsewhere.
-    void add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }
-    // Called after every update cycle (the sound bench moves its clock on).
+    // Adds the handler of a script command of the command table (or replaces
+    // it); the runner checks the argument count from the table's row before
+    // it calls the handler. A name that is not in the table is a bench fault
+    // (std::logic_error).
+    void add_command(const std::string& name, Command command);
+    bool has_command(const std::string& name) const { return commands_.count(name) != 0; }
+    // Called after every update cycle (the native bench moves its clock on).
     void set_after_update(std::function<void()> hook) { after_update_ = std::move(hook); }
-    // The operations that `sounds` prints and clears.
-    void set_sounds_source(std::function<Json()> source) { sounds_ = std::move(source); }
 
     // Runs the whole script; returns the process exit code.
     int run(std::istream& in, const std::string& script_name, std::ostream& err);
 
     void print(const Json& line);
     Instance& instance_arg(const std::string& text);
+    // The same, for a command that reads the last update's state.
+    Instance& updated_instance_arg(const std::string& text);
+    Host& host() { return host_; }
+    BitmapCache& bitmaps() { return bitmaps_; }
 
 private:
     void add_builtin_commands();
@@ -70,8 +73,11 @@ private:
     Host& host_;
     std::ostream& out_;
     BitmapCache bitmaps_;
-    std::map<std::string, Command> commands_;
-    std::function<Json()> sounds_;
+    struct Bound {
+        const CommandSpec* spec;
+        Command handler;
+    };
+    std::map<std::string, Bound> commands_;
     std::function<void()> after_update_;
 };
 

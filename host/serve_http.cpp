@@ -36,9 +36,11 @@ Json body_object(const httplib::Request& req, std::initializer_list<const char*>
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded()) throw RequestError(400, "the body is not well-formed JSON");
     if (!body.is_object()) throw RequestError(400, "the body must be a JSON object");
-    for (const auto& [key, value] : body.items())
+    for (const auto& item : body.items()) {
+        const std::string& key = item.key();
         if (std::find_if(fields.begin(), fields.end(), [&](const char* f) { return key == f; }) == fields.end())
             throw RequestError(400, "unknown field \"" + key.substr(0, 40) + "\"");
+    }
     return body;
 }
 

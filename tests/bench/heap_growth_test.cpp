@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/script.h"
-#include "host/sound_bench.h"
+#include "host/machine.h"
 #include "tests/bench/heap_in_use.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(module_.open(GetParam().path, error)) << error;
         host_ = std::make_unique<panelhost::Host>(module_);
         runner_ = std::make_unique<panelhost::ScriptRunner>(*host_, discard_);
-        panelhost::install_sound_bench(*runner_, *host_, panelhost::SoundBenchOptions{});
+        panelhost::install_machine(*runner_, panelhost::MachineOptions{});
         for (const gauge::GaugeHeader* g : host_->gauges()) gauges_.push_back(g->name);
     }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/script.h"
-#include "host/sound_bench.h"
+#include "host/machine.h"
 #include "platform/standin_control.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -81,16 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out, err;
     {
         panelhost::ScriptRunner runner(host, out);
-        panelhost::install_sound_bench(runner, host, panelhost::SoundBenchOptions{});
+        panelhost::install_machine(runner, panelhost::MachineOptions{});
         // Bounded: at most a few cycles per `update`, no files written.
         runner.add_command("update", [&](const panelhost::ScriptRunner::Args& a) {
-            panelhost::expect(a, 0, 1, "update [N]");
             const std::int64_t n = a.size() > 1 ? panelhost::parse_integer(a[1], "update count") : 1;
             if (n < 0 || n > 10'000'000) throw panelhost::ScriptError("update count must be 0 to 10000000");
             for (std::int64_t i = 0; i < std::min<std::int64_t>(n, 3); ++i) host.update_all();
         });
         runner.add_command("render", [&](const panelhost::ScriptRunner::Args& a) {
-            panelhost::expect(a, 2, 3, "render ID FILE.png [ZOOM]");
             runner.instance_arg(a[1]);
         });
         std::istringstream in(script);

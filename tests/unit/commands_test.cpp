@@ -1,0 +1,89 @@
+// The command table: every row has its handler in the native bench, the
+// argument counts come from the rows' argument texts, and the usage errors
+// and the help are made from the rows.
+#include <sstream>
+
+#include "host/commands.h"
+#include "host/machine.h"
+#include "host/script.h"
+#include "tests/unit/module_test_support.h"
+
+namespace {
+
+using panelhost::CommandKind;
+using panelhost::CommandSpec;
+
+class CommandTable : public testsupport::LoadedVandorModule {};
+
+TEST_F(CommandTable, EveryScriptCommandHasItsHandlerNatively) {
+    std::ostringstream out;
+    panelhost::ScriptRunner runner(host(), out);
+    panelhost::install_machine(runner, {});
+    for (const CommandSpec& c : panelhost::command_table()) {
+        if (c.kind == CommandKind::kScript) EXPECT_TRUE(runner.has_command(c.name)) << c.name;
+        else EXPECT_NE(panelhost::subcommand_main(c.name), nullptr) << c.name;
+    }
+}
+
+TEST_F(CommandTable, AHandlerWithoutARowIsRefused) {
+    std::ostringstream out;
+    panelhost::ScriptRunner runner(host(), out);
+    EXPECT_THROW(runner.add_command("fly", [](const panelhost::ScriptRunner::Args&) {}), std::logic_error);
+}
+
+TEST_F(CommandTable, ACountOutsideTheRowIsAUsageErrorMadeFromIt) {
+    for (const CommandSpec& c : panelhost::command_table()) {
+        if (c.kind != CommandKind::kScript) continue;
+        const panelhost::ArgumentCount n = panelhost::argument_count(c);
+        std::string line = c.name;
+        for (std::size_t i = 0; i <= n.max; ++i) line += " 1";  // one too many
+        std::istringstream in(line + "\n");
+        std::ostringstream out, err;
+        panelhost::ScriptRunner runner(host(), out);
+        panelhost::install_machine(runner, {});
+        EXPECT_EQ(runner.run(in, "t", err), 1) << c.name;
+        EXPECT_EQ(err.str(), "t:1: usage: " + panelhost::usage(c) + "\n") << c.name;
+        EXPECT_EQ(out.str(), "") << c.name;
+    }
+}
+
+struct CountCase {
+    const char* name;
+    const char* arguments;
+    std::size_t min, max;
+};
+
+TEST(ArgumentCount, FromTheArgumentText) {
+    const CountCase cases[] = {
+        {"none", "", 0, 0},
+        {"one", "ID", 1, 1},
+        {"optional_after", "NAME [PARAMETERS]", 1, 2},
+        {"only_optional", "[N]", 0, 1},
+        {"alternatives_are_one", "CLASS|none", 1, 1},
+        {"optional_group", "FILE [--window N]", 1, 3},
+        {"any_number_more", "PANEL.CFG [--gauges DIR]...", 1, SIZE_MAX},
+    };
+    for (const CountCase& c : cases) {
+        const CommandSpec spec{CommandKind::kScript, c.name, c.arguments, false, ""};
+        const panelhost::ArgumentCount n = panelhost::argument_count(spec);
+        EXPECT_EQ(n.min, c.min) << c.name;
+        EXPECT_EQ(n.max, c.max) << c.name;
+    }
+}
+
+TEST(Help, NamesEveryRowWithItsArguments) {
+    const std::string help = panelhost::help_text();
+    const std::string markdown = panelhost::help_markdown();
+    for (const CommandSpec& c : panelhost::command_table()) {
+        EXPECT_NE(help.find("  " + panelhost::usage(c)), std::string::npos) << c.name;
+        std::string cell = "`";
+        for (char ch : panelhost::usage(c)) cell += ch == '|' ? std::string("\\|") : std::string(1, ch);
+        EXPECT_NE(markdown.find(cell), std::string::npos) << c.name;
+    }
+    for (const panelhost::OptionSpec& o : panelhost::option_table()) {
+        EXPECT_NE(help.find(std::string("  ") + o.name), std::string::npos) << o.name;
+        EXPECT_NE(markdown.find(std::string("`") + o.name), std::string::npos) << o.name;
+    }
+}
+
+} // namespace
