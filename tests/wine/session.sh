@@ -10,8 +10,9 @@
 #
 # ctest opens one session before the Wine tests and closes it after them
 # (fixture `wine`), so that every golden scenario can be a test of its own
-# without a wineserver and a display each. Sessions of their own on one prefix
-# wait for each other; a command run while a session is open joins it.
+# without a wineserver and a display each. Sessions on one prefix wait for
+# each other; a command run while a session is open joins it, and closing
+# waits for the commands that joined.
 #
 # Sound: ALSA reads only our configuration ($VANDOR_ALSA_CONF, default: a null
 # device), never the user's; the prefix uses the ALSA driver.
@@ -61,6 +62,10 @@ stop() {
 
 case $mode in
   start)
+    # The open session holds the prefix's lock (its display server and
+    # wineserver keep descriptor 9), so no session of its own starts beside it.
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
     stop
     # Xvfb picks a free display and writes its number to fd 3; it must not hold
     # our output open, or ctest would wait for it.
@@ -76,10 +81,16 @@ case $mode in
     echo "Wine session open on display $DISPLAY"
     ;;
   stop)
+    # Waits for the commands that joined the session to end.
+    exec 8>"$open.lock"
+    flock 8
     stop
     echo "Wine session closed"
     ;;
   run)
+    # A joined command holds the session's lock shared while it runs.
+    exec 8>"$open.lock"
+    flock -s 8
     if session_is_open; then
       exec "$@"
     elif [ "${VANDOR_IN_XVFB:-}" = 1 ]; then
@@ -90,6 +101,7 @@ case $mode in
       wineserver -k 2>/dev/null || true
       exit $rc
     else
+      exec 8>&-
       # One session at a time per prefix: a session ends by stopping the
       # prefix's wineserver, which would cut another session's runs short.
       exec 9>"$WINEPREFIX.lock"
