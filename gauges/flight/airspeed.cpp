@@ -4,20 +4,22 @@
 // Records only: the host moves every element from its own variables.
 #include <iterator>
 
+#include "gauges/flight/airspeed_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = airspeed_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------
 enum : std::int32_t {
-    airspeed_bmp_background = 1020, // 158 x 158 dial face
-    airspeed_bmp_needle = 1030,     // 70 x 13, pointing right, pivot (7, 7)
-    airspeed_bmp_bezel = 1040,      // 158 x 158, black inside the glass
-    airspeed_bmp_ring = 1050,       // 158 x 158 TAS ring; mask 1051
-    airspeed_bmp_strip = 1060,      // 225 x 17 pressure-altitude strip; mask 1061
+    airspeed_bmp_background = geo::kDial.id, // dial face
+    airspeed_bmp_needle = geo::kNeedle.id,   // pointing right, pivot geo::kNeedlePivot
+    airspeed_bmp_bezel = geo::kBezel.id,     // black inside the glass
+    airspeed_bmp_ring = geo::kRing.id,       // TAS ring; mask geo::kRingMask
+    airspeed_bmp_strip = geo::kStrip.id,     // pressure-altitude strip; mask geo::kStripMask
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -36,12 +38,12 @@ enum : std::uint32_t {
 // Points on the background under the dial's marks; the needle turns clockwise
 // from row to row. Rows 5 and 6 share a point: the needle stops at 200 knots.
 static const NonlinearityRow airspeed_needle_table[] = {
-    {.point = {79, 33}, .value = 0, .angle = 0},    // straight above the pivot
-    {.point = {106, 33}, .value = 40, .angle = 0},  // the 40 mark
-    {.point = {94, 132}, .value = 100, .angle = 0}, // the 100 mark
-    {.point = {32, 109}, .value = 140, .angle = 0}, // the 140 mark
-    {.point = {43, 40}, .value = 200, .angle = 0},  // red limit mark at 200
-    {.point = {43, 40}, .value = 201, .angle = 0},  // the same point
+    {.point = {geo::kZero.at.x, geo::kZero.at.y}, .value = geo::kZero.value, .angle = 0},             // straight above the pivot
+    {.point = {geo::kKnots40.at.x, geo::kKnots40.at.y}, .value = geo::kKnots40.value, .angle = 0},    // the 40 mark
+    {.point = {geo::kKnots100.at.x, geo::kKnots100.at.y}, .value = geo::kKnots100.value, .angle = 0}, // the 100 mark
+    {.point = {geo::kKnots140.at.x, geo::kKnots140.at.y}, .value = geo::kKnots140.value, .angle = 0}, // the 140 mark
+    {.point = {geo::kLimit.at.x, geo::kLimit.at.y}, .value = geo::kLimit.value, .angle = 0},          // red limit mark at 200
+    {.point = {geo::kLimit.at.x, geo::kLimit.at.y}, .value = geo::kLimit.value + 1, .angle = 0},      // the same point
 };
 
 // Failure system 6 and 3 (key -> action).
@@ -73,8 +75,8 @@ static NeedleElement airspeed_needle = {
     .head = {
         .kind = kNeedle,
         .bitmap = airspeed_bmp_needle,
-        .position = {79, 79},
-        .pivot = {7, 7},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &airspeed_header,
         .children = airspeed_needle_children,
         .failures = airspeed_needle_failures,
@@ -93,7 +95,7 @@ static MovingElement airspeed_strip = {
     .head = {
         .kind = kMovingImage,
         .bitmap = airspeed_bmp_strip,
-        .position = {68, 30},
+        .position = {geo::kStripWindow.x, geo::kStripWindow.y},
         .pivot = {0, 0},
         .gauge = &airspeed_header,
         .children = airspeed_strip_children,
@@ -112,7 +114,7 @@ static SpriteElement airspeed_ring = {
         .kind = kSprite,
         .bitmap = airspeed_bmp_ring,
         .position = {0, 0},
-        .pivot = {79, 79},
+        .pivot = {geo::kCentre.x, geo::kCentre.y},
         .gauge = &airspeed_header,
         .children = airspeed_ring_children,
         .failures = nullptr,
@@ -148,11 +150,11 @@ static const MouseRect airspeed_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB02, .flags = 0, .event = 0, .function = nullptr},
     // the setting knob
-    {.kind = kMouseParent, .box = {12, 121, 26, 26}, .cursor = -1, .help_id = 0xAB69, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kKnob.x, geo::kKnob.y, geo::kKnob.width, geo::kKnob.height}, .cursor = -1, .help_id = 0xAB69, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 26}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kKnob.width / 2, geo::kKnob.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 26}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kKnob.width / 2, 0, geo::kKnob.width / 2, geo::kKnob.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = airspeed_event_knob_right, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -40,13 +40,31 @@ def read_list(path):
 
 
 def read_sizes(path):
+    """{id: (width, height, bits)} of a sizes table: "ID W H BITS" lines
+    (tests/artwork/bitmap_sizes.txt) and "BITMAP ID W H BITS" lines (the table
+    that `artwork --geometry` makes from the gauges' geometry headers)."""
     sizes = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
-            if line.strip() and not line.startswith("#"):
-                i, w, h, b = map(int, line.split())
-                sizes[i] = (w, h, b)
+            words = line.split()
+            if not words or words[0].startswith("#") or words[0] == "POINT":
+                continue
+            if words[0] == "BITMAP":
+                words = words[1:]
+            i, w, h, b = map(int, words)
+            sizes[i] = (w, h, b)
     return sizes
+
+
+def read_points(path):
+    """The "POINT ID X Y KIND WHY" lines of a sizes table, as POINTS has them."""
+    points = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split(maxsplit=5)
+            if words and words[0] == "POINT":
+                points.append((int(words[1]), int(words[2]), int(words[3]), words[4], words[5].strip()))
+    return points
 
 
 class Bitmap:
@@ -132,22 +150,10 @@ KINDS = {
     "shown": lambda c: c != TRANSPARENT,
 }
 
-# (bitmap, x, y, kind, why): points that the records fix.
+# (bitmap, x, y, kind, why): points that the records fix. A gauge with a
+# geometry header (gauges/*/NAME_geometry.h) has its points there instead,
+# in the sizes table's POINT lines.
 POINTS = [
-    # Airspeed: the needle table's points lie on the dial's marks.
-    (1020, 106, 33, "mark", "40 kt"),
-    (1020, 94, 132, "mark", "100 kt"),
-    (1020, 32, 109, "mark", "140 kt"),
-    (1020, 43, 40, "red", "200 kt limit mark"),
-    (1030, 7, 7, "seen", "needle pivot"),
-    (1030, 60, 7, "seen", "needle blade"),
-    (1030, 40, 0, "clear", "beside the needle"),
-    (1040, 79, 79, "clear", "glass"),
-    (1040, 25, 134, "seen", "knob under the mouse box"),
-    (1040, 14, 123, "seen", "knob under the mouse box"),
-    (1040, 36, 145, "seen", "knob under the mouse box"),
-    (1061, 12, 7, "window", "strip window"),
-    (1061, 0, 0, "clear", "rounded corner"),
     # Radio altimeter: table rows 1 to 11 lie on marks.
     (10, 151, 38, "mark", "OFF mark"), (10, 182, 42, "mark", "50 ft"), (10, 210, 55, "mark", "100 ft"),
     (10, 250, 99, "mark", "200 ft"), (10, 265, 158, "mark", "300 ft"), (10, 243, 214, "mark", "400 ft"),
@@ -406,7 +412,8 @@ def check_pixels(folder, sizes_path):
             problems.append(f"{i}: RGB (1,1,1) outside a mask")
         if i in OPAQUE and TRANSPARENT in colours:
             problems.append(f"{i}: pure black in a picture that must be seen whole")
-    for i, x, y, kind, why in POINTS:
+    points = POINTS + read_points(sizes_path)
+    for i, x, y, kind, why in points:
         if i not in bitmaps:
             continue
         c = bitmaps[i].at(x, y)
@@ -437,7 +444,7 @@ def check_pixels(folder, sizes_path):
     for i, m in DRUMS:
         if i in bitmaps and m in bitmaps:
             problems += [f"{i}: {p}" for p in drum_problems(bitmaps[i], bitmaps[m])]
-    missing = sorted(set(sizes) & {i for i, *_ in POINTS} - set(bitmaps))
+    missing = sorted(set(sizes) & {i for i, *_ in points} - set(bitmaps))
     if missing:
         problems.append(f"bitmaps with fixed points not drawn: {missing}")
     return problems

@@ -26,7 +26,8 @@ std::map<int, Size> expected_sizes() {
     std::ifstream in(BITMAP_SIZES_FILE);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#' || line.rfind("POINT ", 0) == 0) continue;
+        if (line.rfind("BITMAP ", 0) == 0) line.erase(0, 7);  // a geometry header's row
         std::istringstream words(line);
         int id = 0;
         Size s{};

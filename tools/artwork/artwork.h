@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "module/geometry.h"
 #include "bitmap.h"
 #include "draw.h"
 
@@ -43,13 +45,25 @@ struct Preview {
 class Catalogue {
 public:
     void add(BitmapSpec spec) { bitmaps_.push_back(std::move(spec)); }
+    // A bitmap of a gauge's geometry header: id, size and depth from there.
+    void add(const geometry::Bitmap& b, std::string name, Keying keying, Rgb matte,
+             std::function<void(cairo_t*)> draw) {
+        sized_.push_back(b);
+        add({b.id, std::move(name), b.width, b.height, keying, matte, static_cast<Depth>(b.bits), std::move(draw)});
+    }
+    // The pixels of a geometry header that the artwork checks read.
+    void checks(std::span<const geometry::Check> list) { checks_.insert(checks_.end(), list.begin(), list.end()); }
     void preview(Preview p) { previews_.push_back(std::move(p)); }
     const std::vector<BitmapSpec>& bitmaps() const { return bitmaps_; }
     const std::vector<Preview>& previews() const { return previews_; }
+    const std::vector<geometry::Bitmap>& sized() const { return sized_; }
+    const std::vector<geometry::Check>& checks() const { return checks_; }
 
 private:
     std::vector<BitmapSpec> bitmaps_;
     std::vector<Preview> previews_;
+    std::vector<geometry::Bitmap> sized_;
+    std::vector<geometry::Check> checks_;
 };
 
 // One function per gauge's pictures (gauges/*.cpp).

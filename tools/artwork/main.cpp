@@ -3,6 +3,11 @@
 // a contact sheet PNG of all of them (and of each gauge assembled at rest).
 //
 //   artwork OUT_DIR [--replace] [--sheet SHEET.png [--zoom N]]
+//   artwork --geometry TABLE.txt
+//
+// --geometry writes, and draws nothing, the table of what the gauges'
+// geometry headers fix: "BITMAP id width height bits" and "POINT id x y kind
+// why" lines, which tests/artwork/check_artwork.py reads.
 //
 // --replace first removes every .bmp file of OUT_DIR (so that a bitmap no
 // longer drawn does not linger); --zoom magnifies the sheet for review.
@@ -36,16 +41,30 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
+// The table of the geometry headers, for the artwork checks.
+bool write_geometry(const std::string& path, const art::Catalogue& catalogue) {
+    std::ofstream out(path);
+    out << "# Made by artwork --geometry from the gauges' geometry headers: do not edit.\n";
+    for (const geometry::Bitmap& b : catalogue.sized())
+        out << "BITMAP " << b.id << ' ' << b.width << ' ' << b.height << ' ' << b.bits << '\n';
+    for (const geometry::Check& c : catalogue.checks())
+        out << "POINT " << c.bitmap << ' ' << c.at.x << ' ' << c.at.y << ' ' << c.kind << ' ' << c.why << '\n';
+    if (!out) std::fprintf(stderr, "artwork: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out_dir, sheet;
+    std::string out_dir, sheet, geometry_table;
     double zoom = 1.0;
     bool replace = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--sheet" && i + 1 < argc)
             sheet = argv[++i];
+        else if (a == "--geometry" && i + 1 < argc)
+            geometry_table = argv[++i];
         else if (a == "--replace")
             replace = true;
         else if (a == "--zoom" && i + 1 < argc)
@@ -57,8 +76,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (out_dir.empty()) {
-        std::fprintf(stderr, "usage: artwork OUT_DIR [--replace] [--sheet SHEET.png [--zoom N]]\n");
+    if (out_dir.empty() == geometry_table.empty()) {
+        std::fprintf(stderr, "usage: artwork OUT_DIR [--replace] [--sheet SHEET.png [--zoom N]]\n"
+                             "       artwork --geometry TABLE.txt\n");
         return 2;
     }
 
@@ -88,6 +108,8 @@ int main(int argc, char** argv) {
     art::add_clock(catalogue);
     art::add_timer(catalogue);
     art::add_registration(catalogue);
+
+    if (!geometry_table.empty()) return write_geometry(geometry_table, catalogue) ? 0 : 1;
 
     std::map<int, art::SheetEntry> made;
     for (const art::BitmapSpec& spec : catalogue.bitmaps()) {

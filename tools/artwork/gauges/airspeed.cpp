@@ -9,25 +9,30 @@
 // window at (68, 30).
 #include <cstdio>
 
+#include "gauges/flight/airspeed_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(79, 79);
+namespace geo = airspeed_geometry;  // bitmaps, points and boxes, shared with the records
+
+constexpr Point at(geometry::Point p) { return pixel(p.x, p.y); }
+
+constexpr Point kCentre = at(geo::kCentre);
 constexpr double kGlass = 69;        // glass radius of the bezel
 constexpr double kMarkOuter = 58;    // every mark ends here
 constexpr double kRingInner = 58.5;  // the TAS ring's band ...
 constexpr double kRingOuter = 66.2;  // ... as the lower-left window opens it
 constexpr double kWindowFrom = 166, kWindowTo = 239;  // its extent in degrees
-constexpr Point kKnob{25, 134};      // under the mouse box (12, 121, 26, 26)
+constexpr Point kKnob{geo::kKnobCentre.x, geo::kKnobCentre.y};  // under the mouse box
 
 const TableScale& knots() {
-    static const TableScale scale(kCentre, {{0, pixel(79, 33)},
-                                            {40, pixel(106, 33)},
-                                            {100, pixel(94, 132)},
-                                            {140, pixel(32, 109)},
-                                            {200, pixel(43, 40)}});
+    static const TableScale scale(kCentre, {{geo::kZero.value, at(geo::kZero.at)},
+                                            {geo::kKnots40.value, at(geo::kKnots40.at)},
+                                            {geo::kKnots100.value, at(geo::kKnots100.at)},
+                                            {geo::kKnots140.value, at(geo::kKnots140.at)},
+                                            {geo::kLimit.value, at(geo::kLimit.at)}});
     return scale;
 }
 
@@ -84,7 +89,7 @@ void dial(cairo_t* cr) {
 }
 
 void needle(cairo_t* cr) {
-    pointer(cr, pixel(7, 7), {.tip = 57, .tail = 0, .blade_width = 4.2, .tip_width = 0.8, .tail_width = 0,
+    pointer(cr, at(geo::kNeedlePivot), {.tip = 57, .tail = 0, .blade_width = 4.2, .tip_width = 0.8, .tail_width = 0,
                               .hub_radius = 5.2});
 }
 
@@ -141,23 +146,25 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_airspeed(Catalogue& c) {
-    c.add({1020, "airspeed_dial", 158, 158, Keying::Opaque, kFace, Depth::Indexed8, dial});
-    c.add({1030, "airspeed_needle", 70, 13, Keying::Keyed, kFace, Depth::Indexed8, needle});
-    c.add({1040, "airspeed_bezel", 158, 158, Keying::Keyed, kFace, Depth::Indexed8, bezel});
-    c.add({1050, "airspeed_tas_ring", 158, 158, Keying::Keyed, kFace, Depth::Indexed8, tas_ring});
-    c.add({1051, "airspeed_tas_ring_mask", 158, 158, Keying::Mask, kFace, Depth::Indexed8, tas_ring_mask});
-    c.add({1060, "airspeed_strip", 225, 17, Keying::Opaque, kFace, Depth::Indexed8, strip});
-    c.add({1061, "airspeed_strip_mask", 24, 15, Keying::Mask, kFace, Depth::Indexed8, strip_mask});
+    c.add(geo::kDial, "airspeed_dial", Keying::Opaque, kFace, dial);
+    c.add(geo::kNeedle, "airspeed_needle", Keying::Keyed, kFace, needle);
+    c.add(geo::kBezel, "airspeed_bezel", Keying::Keyed, kFace, bezel);
+    c.add(geo::kRing, "airspeed_tas_ring", Keying::Keyed, kFace, tas_ring);
+    c.add(geo::kRingMask, "airspeed_tas_ring_mask", Keying::Mask, kFace, tas_ring_mask);
+    c.add(geo::kStrip, "airspeed_strip", Keying::Opaque, kFace, strip);
+    c.add(geo::kStripMask, "airspeed_strip_mask", Keying::Mask, kFace, strip_mask);
+    c.checks(geo::kChecks);
 
     const double at_120 = knots().angle(120) - 90;  // the needle is drawn pointing right
     c.preview({"Airspeed at 120 kt",
                158,
                158,
-               {{.id = 1020, .at = {0, 0}},
-                {.id = 1050, .at = {0, 0}, .pivot = kCentre, .degrees = -10, .mask = 1051},
-                {.id = 1060, .at = {68, 30}, .mask = 1061, .offset = {-60, 0}},
-                {.id = 1030, .at = kCentre, .pivot = pixel(7, 7), .degrees = at_120},
-                {.id = 1040, .at = {0, 0}}}});
+               {{.id = geo::kDial.id, .at = {0, 0}},
+                {.id = geo::kRing.id, .at = {0, 0}, .pivot = kCentre, .degrees = -10, .mask = geo::kRingMask.id},
+                {.id = geo::kStrip.id, .at = {geo::kStripWindow.x, geo::kStripWindow.y}, .mask = geo::kStripMask.id,
+                 .offset = {-60, 0}},
+                {.id = geo::kNeedle.id, .at = kCentre, .pivot = at(geo::kNeedlePivot), .degrees = at_120},
+                {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 
 } // namespace art
