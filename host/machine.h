@@ -35,6 +35,18 @@ void prepare_standard_output();
 // command table. Throws ScriptError when the machine cannot be set up.
 void install_machine(ScriptRunner& runner, const MachineOptions& options);
 
+// Modules as this side loads them: dlopen natively, LoadLibrary on Windows.
+// load_module sets `error` and gives null when it cannot.
+void* load_module(const std::string& path, std::string& error);
+void* module_symbol(void* handle, const char* name);
+void unload_module(void* handle);
+// The bytes that the exported object at `address` holds: the symbol's size
+// natively; on Windows, which records no sizes, to the end of its section.
+std::size_t module_symbol_bytes(void* handle, const void* address);
+// What is wrong with a module file of this side's format (ELF natively, PE
+// on Windows), or nothing.
+std::string module_format_problem(const unsigned char* bytes, std::size_t size);
+
 // The entry point of a native-only subcommand, or null (Windows: always).
 SubcommandMain native_subcommand_main(std::string_view name);
 

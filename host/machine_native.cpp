@@ -1,7 +1,8 @@
 // The native bench's side: the modules run on the platform stand-in, which
 // the bench sets up as the host's machine would be (the executable's name,
-// the main window) and watches; bitmaps come from the module's own resource
-// table; drawing uses cairo. The native-only commands of the command table:
+// the main window) and watches; modules load with dlopen and are checked as
+// ELF files; bitmaps come from the module's own resource table; drawing uses
+// cairo. The native-only commands of the command table:
 //   sounds              the sound operations since the last `sounds`
 //   objects             sound objects, memory files and global memory the
 //                       modules hold now
@@ -12,12 +13,14 @@
 // (fly_command.cpp) and `serve` (serve.cpp).
 // After every update cycle the simulated clock moves on by the update time.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 
 #include "host/bitmaps.h"
 #include "host/fly_command.h"
 #include "host/machine.h"
+#include "host/module_file.h"
 #include "host/panel_command.h"
 #include "host/render.h"
 #include "host/serve.h"
@@ -42,6 +45,30 @@ Json sound_ops_json() {
 }
 
 } // namespace
+
+void* load_module(const std::string& path, std::string& error) {
+    // A path without a slash would be searched for on the library path.
+    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    void* h = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+        const char* why = dlerror();
+        error = "cannot load " + path + ": " + (why ? why : "unknown error");
+    }
+    return h;
+}
+void* module_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void unload_module(void* handle) { dlclose(handle); }
+
+// The size of the exported object at `address`, from the module's symbol table.
+std::size_t module_symbol_bytes(void*, const void* address) {
+    Dl_info info;
+    void* entry = nullptr;
+    if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr || info.dli_saddr != address)
+        return 0;
+    return static_cast<std::size_t>(static_cast<const ElfW(Sym)*>(entry)->st_size);
+}
+
+std::string module_format_problem(const unsigned char* bytes, std::size_t size) { return elf_module_problem(bytes, size); }
 
 void prepare_standard_output() {}
 

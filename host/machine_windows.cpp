@@ -1,8 +1,9 @@
 // panelhost.exe's side: the modules run on real Windows (or Wine). The bench
 // creates the simulator's main window, a top-level window of the class that
 // the module's sound layer looks for, so that DirectSound gets a real window
-// for its cooperative level (never shown; it needs no message loop). Bitmaps
-// come from the module's resources through FindResourceA. The real
+// for its cooperative level (never shown; it needs no message loop). Modules
+// load with LoadLibrary, bitmaps come from their resources through
+// FindResourceA, module files are checked as PE images. The real
 // DirectSound cannot be watched: the native-only commands answer with a
 // message, so scenarios that use them are native-only.
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "host/bitmaps.h"
 #include "host/machine.h"
+#include "host/module_file.h"
 #include "host/pacer.h"
 
 namespace panelhost {
@@ -34,7 +36,52 @@ void create_host_window(const std::string& window_class) {
                           std::to_string(GetLastError()));
 }
 
+// What LoadLibrary's error codes mean for a module that passed the file check.
+std::string windows_error_meaning(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "no such file";
+    case ERROR_PATH_NOT_FOUND: return "no such folder";
+    case ERROR_ACCESS_DENIED: return "access denied (a folder, or a file this user may not read)";
+    case ERROR_BAD_EXE_FORMAT: return "not a 32-bit Windows module";
+    case ERROR_MOD_NOT_FOUND: return "not found: the file, or a DLL it needs";
+    case ERROR_PROC_NOT_FOUND: return "a DLL it needs lacks a function it imports";
+    case ERROR_DLL_INIT_FAILED: return "its entry point reported failure";
+    case ERROR_NOACCESS: return "it faulted while loading";
+    default: return "Windows error " + std::to_string(code);
+    }
+}
+
 } // namespace
+
+void* load_module(const std::string& path, std::string& error) {
+    HMODULE h = LoadLibraryA(path.c_str());
+    if (h == nullptr) {
+        const DWORD code = GetLastError();
+        error = "cannot load " + path + ": " + windows_error_meaning(code) + " (Windows error " + std::to_string(code) + ")";
+    }
+    return reinterpret_cast<void*>(h);
+}
+void* module_symbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void unload_module(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+// Exports carry no sizes: the bytes from `address` to the end of the image
+// section that holds it, as the loaded image's own headers give them.
+std::size_t module_symbol_bytes(void* handle, const void* address) {
+    const auto* base = static_cast<const unsigned char*>(handle);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    const auto rva = static_cast<std::uintptr_t>(static_cast<const unsigned char*>(address) - base);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        const std::uintptr_t start = section->VirtualAddress, length = section->Misc.VirtualSize;
+        if (rva >= start && rva - start < length) return static_cast<std::size_t>(length - (rva - start));
+    }
+    return 0;
+}
+
+std::string module_format_problem(const unsigned char* bytes, std::size_t size) { return pe_module_problem(bytes, size); }
 
 void prepare_standard_output() {
     // No CR before the newlines.

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "host/machine.h"
+
 namespace panelhost {
 namespace {
 
@@ -142,11 +144,7 @@ std::string module_file_problem(const std::string& path) {
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return "the file cannot be read";
     if (bytes.empty()) return "the file is empty";
-#if defined(_WIN32)
-    return pe_module_problem(bytes.data(), bytes.size());
-#else
-    return elf_module_problem(bytes.data(), bytes.size());
-#endif
+    return module_format_problem(bytes.data(), bytes.size());
 }
 
 } // namespace panelhost
