@@ -4,18 +4,20 @@
 // Records only: the host moves the needle from its own variable.
 #include <iterator>
 
+#include "gauges/flight/vertical_speed_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = vertical_speed_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    vertical_speed_bmp_background = 340, // 306 x 309 dial and case
-    vertical_speed_bmp_needle = 350,     // 138 x 21, pointing right, pivot (35, 10)
-    vertical_speed_bmp_bezel = 360,      // 306 x 309, black inside the glass
+    vertical_speed_bmp_background = geo::kDial.id, // dial and case
+    vertical_speed_bmp_needle = geo::kNeedle.id,   // pointing right, pivot geo::kNeedlePivot
+    vertical_speed_bmp_bezel = geo::kBezel.id,     // black inside the glass
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -28,15 +30,15 @@ enum : std::int32_t {
 // Evaluated in double precision in exactly this order.
 constexpr double vertical_speed_units(double feet_per_minute) { return feet_per_minute / 3.28084 / 60 * 256; }
 
-// About the pivot (154, 152) the ends lie at 104.7 deg (-3,000) and 75.3 deg
+// About the pivot (geo::kPivot) the ends lie at 104.7 deg (-3,000) and 75.3 deg
 // (+3,000) clockwise from straight up; from one to the other the needle
 // sweeps 330.6 deg the long way round and passes 9 o'clock at 0. The end rows
 // repeat their neighbours' points: the needle stops at +-3,000 ft/min.
 static const NonlinearityRow vertical_speed_needle_table[] = {
-    {.point = {257, 179}, .value = vertical_speed_units(-4000), .angle = 0},
-    {.point = {257, 179}, .value = vertical_speed_units(-3000), .angle = 0}, // 30 DN
-    {.point = {257, 125}, .value = vertical_speed_units(3000), .angle = 0},  // 30 UP
-    {.point = {257, 125}, .value = vertical_speed_units(4000), .angle = 0},
+    {.point = {geo::kDown.at.x, geo::kDown.at.y}, .value = vertical_speed_units(-4000), .angle = 0},
+    {.point = {geo::kDown.at.x, geo::kDown.at.y}, .value = vertical_speed_units(geo::kDown.value), .angle = 0}, // 30 DN
+    {.point = {geo::kUp.at.x, geo::kUp.at.y}, .value = vertical_speed_units(geo::kUp.value), .angle = 0},       // 30 UP
+    {.point = {geo::kUp.at.x, geo::kUp.at.y}, .value = vertical_speed_units(4000), .angle = 0},
 };
 
 // Failure systems 19 and 3 (key -> action).
@@ -68,8 +70,8 @@ static NeedleElement vertical_speed_needle = {
     .head = {
         .kind = kNeedle,
         .bitmap = vertical_speed_bmp_needle,
-        .position = {154, 152},
-        .pivot = {35, 10},
+        .position = {geo::kPivot.x, geo::kPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &vertical_speed_header,
         .children = vertical_speed_needle_children,
         .failures = vertical_speed_needle_failures,

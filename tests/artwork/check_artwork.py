@@ -250,13 +250,6 @@ POINTS = [
     (1300, 9, 124, "seen", "knob recess under the mouse box"), (1300, 33, 148, "seen", "knob recess"),
     (1310, 13, 13, "seen", "knob pivot"), (1310, 22, 13, "white", "knob index toward 1013"),
     (1310, 0, 0, "clear", "knob corner"),
-    # Vertical speed: the table's points on the 3,000 ft/min marks, 0 straight left of the pivot.
-    (340, 257, 125, "mark", "3,000 ft/min up"), (340, 257, 179, "mark", "3,000 ft/min down"),
-    (340, 48, 152, "mark", "0 ft/min"),
-    (350, 35, 10, "seen", "needle pivot"), (350, 130, 10, "white", "needle tip"), (350, 4, 10, "seen", "tail"),
-    (350, 70, 0, "clear", "beside the needle"),
-    (360, 154, 152, "clear", "glass"), (360, 257, 125, "clear", "glass over the scale's end"),
-    (360, 22, 287, "seen", "mounting lug"), (360, 20, 20, "seen", "screw"),
     # Turn coordinator: level marks beside the pivot (79, 76), L and R at 45 degrees of bank, the
     # tube under the ball's rest and travel ends, the symbol about its pivot (8, 47).
     (1170, 139, 76, "mark", "level mark right"), (1170, 19, 76, "mark", "level mark left"),

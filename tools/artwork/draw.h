@@ -5,6 +5,7 @@
 // is where a point that the host's records name must be drawn.
 #pragma once
 
+#include "module/geometry.h"
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -41,6 +42,8 @@ struct Point {
 };
 // The centre of pixel (x, y).
 constexpr Point pixel(int x, int y) { return {x + 0.5, y + 0.5}; }
+// The centre of a pixel of a gauge's geometry header.
+constexpr Point pixel(geometry::Point p) { return pixel(p.x, p.y); }
 // `degrees` clockwise from straight up, as the host measures a needle's turn.
 Point polar(Point centre, double radius, double degrees);
 // Direction of `to` seen from `from`, clockwise from straight up, in [0, 360).

@@ -17,9 +17,7 @@ namespace {
 
 namespace geo = airspeed_geometry;  // bitmaps, points and boxes, shared with the records
 
-constexpr Point at(geometry::Point p) { return pixel(p.x, p.y); }
-
-constexpr Point kCentre = at(geo::kCentre);
+constexpr Point kCentre = pixel(geo::kCentre);
 constexpr double kGlass = 69;        // glass radius of the bezel
 constexpr double kMarkOuter = 58;    // every mark ends here
 constexpr double kRingInner = 58.5;  // the TAS ring's band ...
@@ -28,11 +26,11 @@ constexpr double kWindowFrom = 166, kWindowTo = 239;  // its extent in degrees
 constexpr Point kKnob{geo::kKnobCentre.x, geo::kKnobCentre.y};  // under the mouse box
 
 const TableScale& knots() {
-    static const TableScale scale(kCentre, {{geo::kZero.value, at(geo::kZero.at)},
-                                            {geo::kKnots40.value, at(geo::kKnots40.at)},
-                                            {geo::kKnots100.value, at(geo::kKnots100.at)},
-                                            {geo::kKnots140.value, at(geo::kKnots140.at)},
-                                            {geo::kLimit.value, at(geo::kLimit.at)}});
+    static const TableScale scale(kCentre, {{geo::kZero.value, pixel(geo::kZero.at)},
+                                            {geo::kKnots40.value, pixel(geo::kKnots40.at)},
+                                            {geo::kKnots100.value, pixel(geo::kKnots100.at)},
+                                            {geo::kKnots140.value, pixel(geo::kKnots140.at)},
+                                            {geo::kLimit.value, pixel(geo::kLimit.at)}});
     return scale;
 }
 
@@ -89,7 +87,7 @@ void dial(cairo_t* cr) {
 }
 
 void needle(cairo_t* cr) {
-    pointer(cr, at(geo::kNeedlePivot), {.tip = 57, .tail = 0, .blade_width = 4.2, .tip_width = 0.8, .tail_width = 0,
+    pointer(cr, pixel(geo::kNeedlePivot), {.tip = 57, .tail = 0, .blade_width = 4.2, .tip_width = 0.8, .tail_width = 0,
                               .hub_radius = 5.2});
 }
 
@@ -163,7 +161,7 @@ void add_airspeed(Catalogue& c) {
                 {.id = geo::kRing.id, .at = {0, 0}, .pivot = kCentre, .degrees = -10, .mask = geo::kRingMask.id},
                 {.id = geo::kStrip.id, .at = {geo::kStripWindow.x, geo::kStripWindow.y}, .mask = geo::kStripMask.id,
                  .offset = {-60, 0}},
-                {.id = geo::kNeedle.id, .at = kCentre, .pivot = at(geo::kNeedlePivot), .degrees = at_120},
+                {.id = geo::kNeedle.id, .at = kCentre, .pivot = pixel(geo::kNeedlePivot), .degrees = at_120},
                 {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 

@@ -10,18 +10,21 @@
 #include <cmath>
 #include <string>
 
+#include "gauges/flight/vertical_speed_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kPivot = pixel(154, 152);
+namespace geo = vertical_speed_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kPivot = pixel(geo::kPivot);
 constexpr double kGlass = 134;
 constexpr double kMarkOuter = 124;
-constexpr Point kLug{22, 287};  // the mounting lug at the lower left
+constexpr Point kLug{geo::kLug.x, geo::kLug.y};  // the mounting lug at the lower left
 
 const TableScale& feet_per_minute() {
-    static const TableScale scale(kPivot, {{-3000, pixel(257, 179)}, {3000, pixel(257, 125)}});
+    static const TableScale scale(kPivot, {{geo::kDown.value, pixel(geo::kDown.at)}, {geo::kUp.value, pixel(geo::kUp.at)}});
     return scale;
 }
 double at(double fpm) { return feet_per_minute().angle(fpm); }
@@ -74,7 +77,7 @@ void dial(cairo_t* cr) {
 
 // White blade to the right, a dark counterweight tail behind the hub.
 void needle(cairo_t* cr) {
-    pointer(cr, pixel(35, 10), {.tip = 102, .tail = 34, .blade_width = 7, .tip_width = 1.5, .tail_width = 8,
+    pointer(cr, pixel(geo::kNeedlePivot), {.tip = 102, .tail = 34, .blade_width = 7, .tip_width = 1.5, .tail_width = 8,
                                 .hub_radius = 9, .tail_colour = rgb(60, 60, 64)});
 }
 
@@ -89,16 +92,17 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_vertical_speed(Catalogue& c) {
-    c.add({340, "vertical_speed_dial", 306, 309, Keying::Opaque, kFace, Depth::Indexed8, dial});
-    c.add({350, "vertical_speed_needle", 138, 21, Keying::Keyed, kFace, Depth::Indexed8, needle});
-    c.add({360, "vertical_speed_bezel", 306, 309, Keying::Keyed, kFace, Depth::Indexed8, bezel});
+    c.add(geo::kDial, "vertical_speed_dial", Keying::Opaque, kFace, dial);
+    c.add(geo::kNeedle, "vertical_speed_needle", Keying::Keyed, kFace, needle);
+    c.add(geo::kBezel, "vertical_speed_bezel", Keying::Keyed, kFace, bezel);
+    c.checks(geo::kChecks);
 
     c.preview({"Vertical_Speed at 800 ft/min up",
                306,
                309,
-               {{.id = 340, .at = {0, 0}},
-                {.id = 350, .at = kPivot, .pivot = pixel(35, 10), .degrees = at(800) - 90},
-                {.id = 360, .at = {0, 0}}}});
+               {{.id = geo::kDial.id, .at = {0, 0}},
+                {.id = geo::kNeedle.id, .at = kPivot, .pivot = pixel(geo::kNeedlePivot), .degrees = at(800) - 90},
+                {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 
 } // namespace art
