@@ -72,12 +72,15 @@ case $mode in
     numberfile=$(mktemp)
     Xvfb -displayfd 3 -nolisten tcp 3>"$numberfile" </dev/null >/dev/null 2>&1 &
     pid=$!
+    # A session that does not open leaves no display server behind.
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
     for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.05; done
     number=$(cat "$numberfile"); rm -f "$numberfile"
     [ -n "$number" ] || { kill "$pid" 2>/dev/null; echo "session.sh: no X display" >&2; exit 1; }
     export DISPLAY=":$number"
     prepare
     echo "$DISPLAY $pid" > "$open"
+    trap - EXIT
     echo "Wine session open on display $DISPLAY"
     ;;
   stop)
