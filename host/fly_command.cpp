@@ -3,7 +3,7 @@
 //
 // Flies the panel through the flight and writes what it showed and said: an
 // H.264 MP4 with the callouts as its sound (ffmpeg, fed raw frames through a
-// pipe), PNG frames, the sound alone as 16-bit PCM. The CSV and the panel are
+// pipe by a thread of their own), PNG frames, the sound alone as 16-bit PCM. The CSV and the panel are
 // read whole first: a bad file writes nothing. The video and the sound are
 // made in a fresh folder beside their destination and renamed into place
 // only when complete.
@@ -103,14 +103,15 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The frames come as planar YUV 4:2:0 of even sides (Yuv420Frame); x264's
+// fastest preset, tuned for drawn pictures with large flat areas.
 std::vector<std::string> encode_arguments(int width, int height, double fps, const std::string& out) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.6g", fps);
-    return {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr0",
+    return {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
             "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0",
-            "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
-            // H.264 in 4:2:0 wants even sides.
-            "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-f", "mp4", ffmpeg_file_argument(out)};
+            "-an", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-crf", "23",
+            "-pix_fmt", "yuv420p", "-f", "mp4", ffmpeg_file_argument(out)};
 }
 
 std::vector<std::string> mux_arguments(const std::string& video, const std::string& sound, const std::string& out) {
@@ -202,9 +203,15 @@ int fly(const FlyOptions& o) {
     }
     ChildProcess encoder;
     std::string error;
-    if (!o.video.empty() &&
-        !encoder.start(ffmpeg, encode_arguments(canvas.width(), canvas.height(), o.fps, work->file("video.mp4")), error))
-        throw PanelError(error);
+    std::optional<Yuv420Frame> yuv;
+    std::optional<FrameWriter> writer;  // before the encoder ends
+    if (!o.video.empty()) {
+        yuv.emplace(canvas.width(), canvas.height());
+        if (!encoder.start(ffmpeg, encode_arguments(yuv->width(), yuv->height(), o.fps, work->file("video.mp4")),
+                           error))
+            throw PanelError(error);
+        writer.emplace(encoder, yuv->bytes().size());
+    }
 
     Progress progress(player.frame_count());
     for (int frame = 0; frame < player.frame_count(); ++frame) {
@@ -216,11 +223,11 @@ int fly(const FlyOptions& o) {
             std::snprintf(name, sizeof name, "frame_%05d.png", frame);
             if (!canvas.write_png((fs::path(o.frames) / name).string(), error)) throw PanelError(error);
         }
-        if (!o.video.empty()) {
-            for (int y = 0; y < canvas.height(); ++y)
-                if (!encoder.write(canvas.pixels() + static_cast<std::ptrdiff_t>(y) * canvas.stride(),
-                                   static_cast<std::size_t>(canvas.width()) * 4, error))
-                    throw PanelError(error);
+        if (writer) {
+            // Only what the frame changed is converted again.
+            for (const PanelCanvas::Rect& r : canvas.changed())
+                yuv->convert(canvas.pixels(), canvas.stride(), r.x, r.y, r.w, r.h);
+            if (!writer->write(yuv->bytes().data(), error)) throw PanelError(error);
         }
         progress.update(frame + 1);
     }
@@ -239,6 +246,8 @@ int fly(const FlyOptions& o) {
     }
     if (work && !write_wav(work->file("sound.wav"), track, rate, error)) throw PanelError(error);
     if (!o.video.empty()) {
+        if (!writer->finish(error)) throw PanelError(error);
+        writer.reset();
         if (const int status = encoder.finish(); status != 0)
             throw PanelError("ffmpeg could not encode the video (exit status " + std::to_string(status) + ")");
         ChildProcess mux;

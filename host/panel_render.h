@@ -3,12 +3,18 @@
 // by the gauge renderer at its own size and scaled into its box. One design
 // unit is one pixel of the picture.
 //
+// The window is kept between frames: a frame draws again only the boxes of
+// the gauges whose picture changed (the background under them, then every
+// gauge that reaches into them, in panel order), so that it is the same,
+// pixel for pixel, as the window composed whole.
+//
 // The window's size: size_mm (a missing height keeps the background's
 // aspect); without it the background bitmap's size; without either, the box
 // round all gauges. A background that cannot be read leaves a plain panel
 // colour and a note.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +54,13 @@ public:
 
     // Draws the gauges' last state.
     void draw();
+
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The parts of the picture the last draw() changed, inside the window
+    // (the whole window the first time); they may overlap.
+    const std::vector<Rect>& changed() const { return changed_; }
     // The picture: rows of 32-bit pixels 0x00RRGGBB in native byte order.
     const unsigned char* pixels() const;
     int stride() const;
@@ -58,12 +71,21 @@ public:
     std::vector<std::string> take_notes() { return std::exchange(notes_, {}); }
 
 private:
-    void draw_box(const PlacedGauge& g);
+    // What a gauge shows on the window.
+    struct Shown {
+        enum class Kind { nothing, box, picture, stretched } kind = Kind::nothing;
+        cairo_surface_t* picture = nullptr;  // picture: at its box's size; stretched: the renderer's
+        Rect box;
+    };
+    Shown shown(std::size_t index, bool& redrawn);
+    void compose(const Rect& r);
+    void paint(cairo_t* cr, const PlacedGauge& g, const Shown& s);
+    void draw_box(cairo_t* cr, const PlacedGauge& g);
 
     PanelRun& run_;
     int width_ = 0, height_ = 0;
     cairo_surface_t* canvas_ = nullptr;
-    cairo_surface_t* background_ = nullptr;
+    cairo_surface_t* backdrop_ = nullptr;  // the window without gauges
     std::vector<std::string> notes_;
     std::vector<int> reported_;  // missing bitmap ids already noted
     std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;  // one a module
@@ -71,7 +93,10 @@ private:
         cairo_surface_t* surface = nullptr;  // the gauge's picture at its size on the panel
         cairo_surface_t* from = nullptr;     // the renderer's picture it was made from
     };
-    std::map<const PlacedGauge*, Scaled> scaled_;
+    std::vector<Scaled> scaled_;  // by the gauge's place in the panel
+    std::vector<Shown> shown_;    // the last frame's, likewise
+    bool drawn_ = false;
+    std::vector<Rect> changed_;
 };
 
 } // namespace panelhost

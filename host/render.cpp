@@ -188,10 +188,35 @@ std::size_t static_layer_count(const std::vector<ElementState>& state) {
     return n;
 }
 
+// True when the two give the same picture: the fields the renderer reads for
+// the element's kind are equal (a needle's value may move while its
+// direction, so its picture, stays; a NaN never equals anything).
+bool same_picture(const ElementState& a, const ElementState& b) {
+    if (a.kind != b.kind || a.drawn != b.drawn) return false;
+    if (!a.drawn) return true;
+    const bool same_place = a.bitmap == b.bitmap && a.position.x == b.position.x && a.position.y == b.position.y;
+    switch (a.kind) {
+    case gauge::kStaticImage: return same_place;
+    case gauge::kSlider: return same_place && a.dx == b.dx && a.dy == b.dy;
+    case gauge::kIcon: return same_place && a.image.value_or(0) == b.image.value_or(0);
+    case gauge::kNeedle:
+        return same_place && a.rotation == b.rotation && a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y;
+    case gauge::kMovingImage: return same_place && a.fx == b.fx && a.fy == b.fy;
+    case gauge::kSprite:
+        return same_place && a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y && a.rotation == b.rotation &&
+               a.dx == b.dx && a.dy == b.dy && a.texture_scale_x == b.texture_scale_x &&
+               a.texture_scale_y == b.texture_scale_y;
+    case gauge::kString:
+        return a.position.x == b.position.x && a.position.y == b.position.y && a.text == b.text &&
+               a.box_w == b.box_w && a.box_h == b.box_h && a.text_colour == b.text_colour && a.font == b.font;
+    }
+    return same_drawing(a, b);
+}
+
 bool same_elements(const std::vector<ElementState>& a, const std::vector<ElementState>& b, std::size_t count) {
     if (a.size() < count || b.size() < count) return false;
     for (std::size_t i = 0; i < count; ++i)
-        if (!same_drawing(a[i], b[i])) return false;
+        if (!same_picture(a[i], b[i])) return false;
     return true;
 }
 

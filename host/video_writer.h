@@ -1,10 +1,14 @@
 // The external encoder: ffmpeg, found on PATH, run with an argument vector
-// (never through a shell) and fed raw frames through a pipe.
+// (never through a shell) and fed raw frames through a pipe, by a thread of
+// their own while the next frames are drawn.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace panelhost {
@@ -34,6 +38,60 @@ public:
 private:
     pid_t pid_ = -1;
     int input_ = -1;
+};
+
+// A picture as the encoder takes it: planar YUV 4:2:0 (BT.601 coefficients,
+// video range: black is Y 16), its sides rounded up to even with black. It
+// is kept between frames: only the rectangles that changed are converted.
+class Yuv420Frame {
+public:
+    // `width` x `height`: the picture's size in pixels.
+    Yuv420Frame(int width, int height);
+
+    int width() const { return width_; }    // even
+    int height() const { return height_; }  // even
+    const std::vector<unsigned char>& bytes() const { return bytes_; }  // Y, then U, then V
+
+    // Converts the rectangle (x, y, w, h) of a picture of 32-bit words
+    // 0x00RRGGBB in the machine's byte order, rows `stride` bytes apart, of
+    // the size given at construction. A chroma sample covers 2 x 2 pixels,
+    // so the rectangle grows to even edges.
+    void convert(const unsigned char* pixels, int stride, int x, int y, int w, int h);
+
+private:
+    int picture_w_, picture_h_;
+    int width_, height_;
+    std::vector<unsigned char> bytes_;
+};
+
+// Writes frames of one size to a program's input from a thread of its own:
+// write() copies the frame into a free slot (waiting while all are full) and
+// returns, so drawing and writing go on side by side.
+class FrameWriter {
+public:
+    FrameWriter(ChildProcess& child, std::size_t frame_bytes, int slots = 8);
+    ~FrameWriter();  // waits for the frames handed over, or for the program's end
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // False with `error` set when the program no longer reads.
+    bool write(const unsigned char* frame, std::string& error);
+    // Waits until every frame is written; false with `error` set as write().
+    bool finish(std::string& error);
+
+private:
+    void run();
+
+    ChildProcess& child_;
+    std::size_t frame_bytes_;
+    std::vector<std::vector<unsigned char>> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t first_ = 0, count_ = 0;  // frames waiting, from slot first_
+    bool closing_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::thread thread_;
 };
 
 } // namespace panelhost
