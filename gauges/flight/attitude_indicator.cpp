@@ -2,6 +2,7 @@
 // Ball and pitch ladder turn with bank (host variable 80), the ladder slides
 // with pitch (78); the bars show pitch and bank minus the commanded ones (793,
 // 794) while the command switch (792) is on, and are parked out of sight else.
+#include "gauges/flight/attitude_indicator_geometry.h"
 #include "module/gauges.h"
 #include "module/host_lookup.h"
 #include "module/module_frame.h"
@@ -9,6 +10,7 @@
 namespace vandor {
 
 using namespace gauge;
+namespace geo = attitude_indicator_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Host variables --------------------------------------------------------------
 enum : std::int32_t {
@@ -52,11 +54,11 @@ static double GAUGE_CALL attitude_bars_bank_cb(SpriteElement* element) {
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    attitude_bmp_background = 410, // 186 x 177 case with the round window
-    attitude_bmp_ball = 420,       // 186 x 177 horizon ball with bank scale; mask 421
-    attitude_bmp_ladder = 430,     // 134 x 134 pitch ladder; mask 431 with the miniature aircraft
-    attitude_bmp_bars = 440,       // 186 x 177 yellow inverted V; mask 441
-    attitude_bmp_index = 450,      // 16 x 32 fixed bank index
+    attitude_bmp_background = geo::kCase.id, // case with the round window
+    attitude_bmp_ball = geo::kBall.id,       // horizon ball with bank scale; mask geo::kBallMask
+    attitude_bmp_ladder = geo::kLadder.id,   // pitch ladder; mask geo::kLadderMask with the miniature aircraft
+    attitude_bmp_bars = geo::kBars.id,       // yellow inverted V; mask geo::kBarsMask
+    attitude_bmp_index = geo::kIndex.id,     // fixed bank index
 };
 
 // --- Lookup tables -----------------------------------------------------------------
@@ -74,7 +76,7 @@ static StaticElement attitude_index = {
     .head = {
         .kind = kStaticImage,
         .bitmap = attitude_bmp_index,
-        .position = {86, 24},
+        .position = {geo::kIndexAt.x, geo::kIndexAt.y},
         .pivot = {0, 0},
         .gauge = &attitude_indicator_header,
         .children = nullptr,
@@ -90,8 +92,8 @@ static SpriteElement attitude_bars = {
     .head = {
         .kind = kSprite,
         .bitmap = attitude_bmp_bars,
-        .position = {11, 12},
-        .pivot = {93, 94},
+        .position = {geo::kBallAt.x, geo::kBallAt.y},
+        .pivot = {geo::kCentre.x, geo::kCentre.y},
         .gauge = &attitude_indicator_header,
         .children = attitude_bars_children,
         .failures = attitude_sprite_failures,
@@ -114,8 +116,8 @@ static SpriteElement attitude_ladder = {
     .head = {
         .kind = kSprite,
         .bitmap = attitude_bmp_ladder,
-        .position = {30, 35},
-        .pivot = {93, 94},
+        .position = {geo::kLadderAt.x, geo::kLadderAt.y},
+        .pivot = {geo::kCentre.x, geo::kCentre.y},
         .gauge = &attitude_indicator_header,
         .children = attitude_ladder_children,
         .failures = attitude_sprite_failures,
@@ -136,8 +138,8 @@ static SpriteElement attitude_ball = {
     .head = {
         .kind = kSprite,
         .bitmap = attitude_bmp_ball,
-        .position = {11, 12},
-        .pivot = {93, 94},
+        .position = {geo::kBallAt.x, geo::kBallAt.y},
+        .pivot = {geo::kCentre.x, geo::kCentre.y},
         .gauge = &attitude_indicator_header,
         .children = attitude_ball_children,
         .failures = attitude_sprite_failures,

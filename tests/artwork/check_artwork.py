@@ -173,9 +173,6 @@ POINTS = [
     (6000, 21, 23, "seen", "crank hub"), (6000, 118, 76, "seen", "crank grip at the tip point"),
     (6000, 129, 0, "clear", "beside the crank"),
     (7000, 10, 2, "seen", "index mark"), (7000, 1, 16, "clear", "beside the index mark"),
-    # Attitude indicator: the case's window and skirt, the aircraft painted into mask 431.
-    (410, 93, 60, "seen", "window"), (410, 93, 150, "seen", "skirt"),
-    (431, 63, 59, "orange", "miniature aircraft at the centre"),
     # Tachometer: the speed table's points on the long marks, the glass over the hour meter.
     (460, 30, 99, "mark", "0 RPM"), (460, 23, 77, "mark", "500 RPM"), (460, 18, 46, "mark", "1000 RPM"),
     (460, 44, 25, "mark", "1500 RPM"), (460, 86, 25, "mark", "2000 RPM"), (460, 115, 43, "mark", "2500 RPM"),

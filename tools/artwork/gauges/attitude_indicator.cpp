@@ -10,16 +10,19 @@
 #include <cmath>
 #include <string>
 
+#include "gauges/flight/attitude_indicator_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(93, 94);
+namespace geo = attitude_indicator_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kCentre = pixel(geo::kCentre);
 constexpr double kWindow = 81.5;
 constexpr double kSkirtTop = 133;            // first row of the skirt
-constexpr Point kMaskAt{11, 12};             // masks 421 and 441
-constexpr Point kLadderMaskAt{30, 35};       // mask 431
+constexpr Point kMaskAt{geo::kBallAt.x, geo::kBallAt.y};          // masks 421 and 441
+constexpr Point kLadderMaskAt{geo::kLadderAt.x, geo::kLadderAt.y};  // mask 431
 constexpr double kLadderPixelsPerUnit = 1.5 / 0.9267716;
 constexpr Colour kSky = rgb(40, 120, 200), kSkyHigh = rgb(20, 70, 150);
 constexpr Colour kGround = rgb(130, 82, 40), kGroundLow = rgb(80, 48, 22);
@@ -157,14 +160,15 @@ constexpr Rgb kDark{10, 9, 12};
 } // namespace
 
 void add_attitude_indicator(Catalogue& c) {
-    c.add({410, "attitude_case", 186, 177, Keying::Opaque, kDark, Depth::Indexed8, background});
-    c.add({420, "attitude_ball", 186, 177, Keying::Keyed, kDark, Depth::Indexed8, ball});
-    c.add({421, "attitude_ball_mask", 165, 123, Keying::Mask, kDark, Depth::Indexed8, ball_window});
-    c.add({430, "attitude_ladder", 134, 134, Keying::Keyed, kDark, Depth::Indexed8, ladder});
-    c.add({431, "attitude_ladder_mask", 129, 97, Keying::Mask, kDark, Depth::Indexed8, ladder_mask});
-    c.add({440, "attitude_bars", 186, 177, Keying::Keyed, kDark, Depth::Indexed8, command_bars});
-    c.add({441, "attitude_bars_mask", 165, 123, Keying::Mask, kDark, Depth::Indexed8, ball_window});
-    c.add({450, "attitude_bank_index", 16, 32, Keying::Keyed, kDark, Depth::Indexed8, bank_index});
+    c.add(geo::kCase, "attitude_case", Keying::Opaque, kDark, background);
+    c.add(geo::kBall, "attitude_ball", Keying::Keyed, kDark, ball);
+    c.add(geo::kBallMask, "attitude_ball_mask", Keying::Mask, kDark, ball_window);
+    c.add(geo::kLadder, "attitude_ladder", Keying::Keyed, kDark, ladder);
+    c.add(geo::kLadderMask, "attitude_ladder_mask", Keying::Mask, kDark, ladder_mask);
+    c.add(geo::kBars, "attitude_bars", Keying::Keyed, kDark, command_bars);
+    c.add(geo::kBarsMask, "attitude_bars_mask", Keying::Mask, kDark, ball_window);
+    c.add(geo::kIndex, "attitude_bank_index", Keying::Keyed, kDark, bank_index);
+    c.checks(geo::kChecks);
 
     // Banked 15 degrees right, 5 units nose up; the picture's texture centre
     // on the instrument centre.
@@ -172,11 +176,14 @@ void add_attitude_indicator(Catalogue& c) {
     c.preview({"Attitude Indicator, bank 15, pitch 5",
                186,
                177,
-               {{.id = 410, .at = {0, 0}},
-                {.id = 420, .at = kMaskAt, .pivot = kCentre, .degrees = -15, .mask = 421, .offset = ball_offset},
-                {.id = 430, .at = kLadderMaskAt, .pivot = kCentre, .degrees = -15, .mask = 431, .offset = ladder_offset},
-                {.id = 440, .at = kMaskAt, .pivot = kCentre, .degrees = 0, .mask = 441, .offset = ball_offset},
-                {.id = 450, .at = {86, 24}}}});
+               {{.id = geo::kCase.id, .at = {0, 0}},
+                {.id = geo::kBall.id, .at = kMaskAt, .pivot = kCentre, .degrees = -15, .mask = geo::kBallMask.id,
+                 .offset = ball_offset},
+                {.id = geo::kLadder.id, .at = kLadderMaskAt, .pivot = kCentre, .degrees = -15,
+                 .mask = geo::kLadderMask.id, .offset = ladder_offset},
+                {.id = geo::kBars.id, .at = kMaskAt, .pivot = kCentre, .degrees = 0, .mask = geo::kBarsMask.id,
+                 .offset = ball_offset},
+                {.id = geo::kIndex.id, .at = {geo::kIndexAt.x, geo::kIndexAt.y}}}});
 }
 
 } // namespace art
