@@ -4,12 +4,14 @@
 // it (75) while its halves send key events.
 #include <iterator>
 
+#include "gauges/flight/altimeter_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = altimeter_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 // --- Host variables ----------------------------------------------------------
 enum : std::int32_t {
@@ -37,36 +39,36 @@ static double GAUGE_CALL altimeter_window_cb(MovingElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    altimeter_bmp_background = 1250, // 158 x 158 dial 0 to 9, window cut-out at (112, 68)
-    altimeter_bmp_strip = 1260,      // 22 x 431 labels 28.1 to 31.5 downward; mask 1261
-    altimeter_bmp_hundreds = 1270,   // 91 x 11 100-ft pointer, pivot (29, 5)
-    altimeter_bmp_thousands = 1280,  // 52 x 17 1,000-ft pointer, pivot (5, 8)
-    altimeter_bmp_tens = 1290,       // 69 x 15 10,000-ft pointer, pivot (5, 7)
-    altimeter_bmp_bezel = 1300,      // 158 x 158, black inside the glass
-    altimeter_bmp_knob = 1310,       // 27 x 27 setting knob, pivot (13, 13)
+    altimeter_bmp_background = geo::kDial.id,     // dial 0 to 9, window cut-out at geo::kWindow
+    altimeter_bmp_strip = geo::kStrip.id,         // labels 28.1 to 31.5 downward; mask geo::kStripMask
+    altimeter_bmp_hundreds = geo::kHundreds.id,   // 100-ft pointer, pivot geo::kHundredsPivot
+    altimeter_bmp_thousands = geo::kThousands.id, // 1,000-ft pointer, pivot geo::kThousandsPivot
+    altimeter_bmp_tens = geo::kTens.id,           // 10,000-ft pointer, pivot geo::kTensPivot
+    altimeter_bmp_bezel = geo::kBezel.id,         // black inside the glass
+    altimeter_bmp_knob = geo::kKnobBitmap.id,     // setting knob, pivot geo::kKnobPivot
 };
 
 // --- Lookup tables ---------------------------------------------------------------
-// Row 1 straight above the pointers' pivot (79, 78), row 2 straight below it:
+// Row 1 straight above the pointers' pivot (geo::kCentre), row 2 straight below it:
 // half a turn per table, so a full turn per 100,000 ft, 10,000 ft and 1,000 ft.
 static const NonlinearityRow altimeter_tens_table[] = {
-    {.point = {79, 28}, .value = 0, .angle = 0},
-    {.point = {79, 128}, .value = 50000, .angle = 0},
+    {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
+    {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 50000, .angle = 0},
 };
 static const NonlinearityRow altimeter_thousands_table[] = {
-    {.point = {79, 28}, .value = 0, .angle = 0},
-    {.point = {79, 128}, .value = 5000, .angle = 0},
+    {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
+    {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 5000, .angle = 0},
 };
 static const NonlinearityRow altimeter_hundreds_table[] = {
-    {.point = {79, 28}, .value = 0, .angle = 0},
-    {.point = {79, 128}, .value = 500, .angle = 0},
+    {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
+    {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 500, .angle = 0},
 };
 
-// Knob: right of its pivot (21, 136) at 1013, left of it at 1070; half a turn
+// Knob: right of its pivot (geo::kKnobCentre) at 1013, left of it at 1070; half a turn
 // clockwise through the bottom between them.
 static const NonlinearityRow altimeter_knob_table[] = {
-    {.point = {34, 136}, .value = 1013, .angle = 0},
-    {.point = {8, 136}, .value = 1070, .angle = 0},
+    {.point = {geo::kKnobStandard.at.x, geo::kKnobStandard.at.y}, .value = geo::kKnobStandard.value, .angle = 0},
+    {.point = {geo::kKnobHigh.at.x, geo::kKnobHigh.at.y}, .value = geo::kKnobHigh.value, .angle = 0},
 };
 
 // Shared by the three pointers: failure systems 3 and 7 (key -> action).
@@ -82,8 +84,8 @@ static NeedleElement altimeter_knob = {
     .head = {
         .kind = kNeedle,
         .bitmap = altimeter_bmp_knob,
-        .position = {21, 136},
-        .pivot = {13, 13},
+        .position = {geo::kKnobCentre.x, geo::kKnobCentre.y},
+        .pivot = {geo::kKnobPivot.x, geo::kKnobPivot.y},
         .gauge = &altimeter_header,
         .children = nullptr,
         .failures = nullptr,
@@ -118,8 +120,8 @@ static NeedleElement altimeter_hundreds = {
     .head = {
         .kind = kNeedle,
         .bitmap = altimeter_bmp_hundreds,
-        .position = {79, 78},
-        .pivot = {29, 5},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kHundredsPivot.x, geo::kHundredsPivot.y},
         .gauge = &altimeter_header,
         .children = altimeter_hundreds_children,
         .failures = altimeter_pointer_failures,
@@ -138,8 +140,8 @@ static NeedleElement altimeter_thousands = {
     .head = {
         .kind = kNeedle,
         .bitmap = altimeter_bmp_thousands,
-        .position = {79, 78},
-        .pivot = {5, 8},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kThousandsPivot.x, geo::kThousandsPivot.y},
         .gauge = &altimeter_header,
         .children = altimeter_thousands_children,
         .failures = altimeter_pointer_failures,
@@ -158,8 +160,8 @@ static NeedleElement altimeter_tens = {
     .head = {
         .kind = kNeedle,
         .bitmap = altimeter_bmp_tens,
-        .position = {79, 78},
-        .pivot = {5, 7},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kTensPivot.x, geo::kTensPivot.y},
         .gauge = &altimeter_header,
         .children = altimeter_tens_children,
         .failures = altimeter_pointer_failures,
@@ -178,7 +180,7 @@ static MovingElement altimeter_window = {
     .head = {
         .kind = kMovingImage,
         .bitmap = altimeter_bmp_strip,
-        .position = {112, 68},
+        .position = {geo::kWindow.x, geo::kWindow.y},
         .pivot = {0, 0},
         .gauge = &altimeter_header,
         .children = altimeter_window_children,
@@ -213,11 +215,11 @@ static const MouseRect altimeter_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB07, .flags = 0, .event = 0, .function = nullptr},
     // the setting knob
-    {.kind = kMouseParent, .box = {8, 123, 27, 27}, .cursor = -1, .help_id = 0xAB3A, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kKnob.x, geo::kKnob.y, geo::kKnob.width, geo::kKnob.height}, .cursor = -1, .help_id = 0xAB3A, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {0, 0, 13, 27}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kKnob.width / 2, geo::kKnob.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {13, 0, 13, 27}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kKnob.width / 2, 0, geo::kKnob.width / 2, geo::kKnob.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = altimeter_event_knob_right, .function = nullptr},
     kMouseRowEndParent, // closes the knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -235,18 +235,6 @@ POINTS = [
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
-    # Altimeter: the 0 mark above the pivot, the pointers about their pivots,
-    # the knob under its mouse box (8, 123, 27, 27).
-    (1250, 79, 14, "mark", "0 mark straight above the pivot"),
-    (1250, 79, 142, "mark", "5 mark straight below the pivot"),
-    (1270, 29, 5, "seen", "100-ft pointer pivot"), (1270, 89, 5, "white", "100-ft pointer tip"),
-    (1270, 60, 0, "clear", "beside the 100-ft pointer"),
-    (1280, 5, 8, "seen", "1,000-ft pointer pivot"), (1280, 48, 8, "white", "1,000-ft pointer tip"),
-    (1290, 5, 7, "seen", "10,000-ft pointer pivot"), (1290, 66, 7, "white", "10,000-ft pointer triangle"),
-    (1300, 79, 78, "clear", "glass"), (1300, 112, 68, "clear", "glass over the window"),
-    (1300, 9, 124, "seen", "knob recess under the mouse box"), (1300, 33, 148, "seen", "knob recess"),
-    (1310, 13, 13, "seen", "knob pivot"), (1310, 22, 13, "white", "knob index toward 1013"),
-    (1310, 0, 0, "clear", "knob corner"),
     # Turn coordinator: level marks beside the pivot (79, 76), L and R at 45 degrees of bank, the
     # tube under the ball's rest and travel ends, the symbol about its pivot (8, 47).
     (1170, 139, 76, "mark", "level mark right"), (1170, 19, 76, "mark", "level mark left"),

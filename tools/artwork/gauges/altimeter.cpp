@@ -10,20 +10,23 @@
 #include <cstdio>
 #include <string>
 
+#include "gauges/flight/altimeter_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(79, 78);
+namespace geo = altimeter_geometry;  // bitmaps, points and boxes, shared with the records
+
+constexpr Point kCentre = pixel(geo::kCentre);
 constexpr double kGlass = 70;
 constexpr double kMarkOuter = 67;
 constexpr double kNumbers = 50;        // the numbers 0 and 5 on the table points
-constexpr Point kWindowAt{112, 68};    // the strip's window, 20 x 20
-constexpr double kWindowSize = 20;
-constexpr Point kKnob = pixel(21, 136);
+constexpr Point kWindowAt{geo::kWindow.x, geo::kWindow.y};  // the strip's window
+constexpr double kWindowSize = geo::kStripMask.width;
+constexpr Point kKnob = pixel(geo::kKnobCentre);  // the middle of its mouse box
 constexpr double kKnobRadius = 13;
-constexpr double kStripHeight = 431;
+constexpr double kStripHeight = geo::kStrip.height;
 constexpr int kLabels = 35;            // 28.1 to 31.5 inHg
 
 // Degrees clockwise from the top for a reading of the 100-ft pointer.
@@ -101,7 +104,7 @@ void strip_window(cairo_t* cr) {
 
 // Long thin 100-ft pointer with a counterweight tail.
 void hundreds_pointer(cairo_t* cr) {
-    const Point p = pixel(29, 5);
+    const Point p = pixel(geo::kHundredsPivot);
     pointer(cr, p, {.tip = 61, .tail = 0, .blade_width = 3.2, .tip_width = 0.8, .tail_width = 0,
                     .hub_radius = 4.2});
     rounded_rect(cr, p.x - 28.5, p.y - 2.2, 26, 4.4, 2.2);
@@ -114,7 +117,7 @@ void hundreds_pointer(cairo_t* cr) {
 
 // Short, broad 1,000-ft pointer: a lozenge widest a third of the way out.
 void thousands_pointer(cairo_t* cr) {
-    const Point p = pixel(5, 8);
+    const Point p = pixel(geo::kThousandsPivot);
     polygon(cr, {{p.x, p.y - 2.5}, {p.x + 30, p.y - 6.8}, {p.x + 46, p.y}, {p.x + 30, p.y + 6.8}, {p.x, p.y + 2.5}},
             ink::white);
     disc(cr, p, 4.6, rgb(40, 40, 44));
@@ -122,7 +125,7 @@ void thousands_pointer(cairo_t* cr) {
 
 // Thin 10,000-ft pointer ending in a broad triangle beyond the numbers.
 void tens_pointer(cairo_t* cr) {
-    const Point p = pixel(5, 7);
+    const Point p = pixel(geo::kTensPivot);
     pointer(cr, p, {.tip = 56, .tail = 0, .blade_width = 1.6, .tip_width = 1.2, .tail_width = 0,
                     .hub_radius = 4.4});
     polygon(cr, {{p.x + 53, p.y - 6.5}, {p.x + 63, p.y}, {p.x + 53, p.y + 6.5}}, ink::white);
@@ -136,8 +139,8 @@ void bezel(cairo_t* cr) {
 
 // The knob seen from the front, its white index pointing right (1013).
 void setting_knob(cairo_t* cr) {
-    knob(cr, pixel(13, 13), kKnobRadius - 0.5, 20);
-    const Point c = pixel(13, 13);
+    knob(cr, pixel(geo::kKnobPivot), kKnobRadius - 0.5, 20);
+    const Point c = pixel(geo::kKnobPivot);
     polygon(cr, {{c.x + 4, c.y - 1.3}, {c.x + 11, c.y - 1.3}, {c.x + 11, c.y + 1.3}, {c.x + 4, c.y + 1.3}},
             ink::white);
 }
@@ -147,14 +150,15 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_altimeter(Catalogue& c) {
-    c.add({1250, "altimeter_dial", 158, 158, Keying::Opaque, kFace, Depth::Indexed8, dial});
-    c.add({1260, "altimeter_strip", 22, 431, Keying::Opaque, kFace, Depth::Indexed8, strip});
-    c.add({1261, "altimeter_strip_mask", 20, 20, Keying::Mask, kFace, Depth::Indexed8, strip_window});
-    c.add({1270, "altimeter_pointer_100", 91, 11, Keying::Keyed, kFace, Depth::Indexed8, hundreds_pointer});
-    c.add({1280, "altimeter_pointer_1000", 52, 17, Keying::Keyed, kFace, Depth::Indexed8, thousands_pointer});
-    c.add({1290, "altimeter_pointer_10000", 69, 15, Keying::Keyed, kFace, Depth::Indexed8, tens_pointer});
-    c.add({1300, "altimeter_bezel", 158, 158, Keying::Keyed, kFace, Depth::Indexed8, bezel});
-    c.add({1310, "altimeter_knob", 27, 27, Keying::Keyed, kFace, Depth::Indexed8, setting_knob});
+    c.add(geo::kDial, "altimeter_dial", Keying::Opaque, kFace, dial);
+    c.add(geo::kStrip, "altimeter_strip", Keying::Opaque, kFace, strip);
+    c.add(geo::kStripMask, "altimeter_strip_mask", Keying::Mask, kFace, strip_window);
+    c.add(geo::kHundreds, "altimeter_pointer_100", Keying::Keyed, kFace, hundreds_pointer);
+    c.add(geo::kThousands, "altimeter_pointer_1000", Keying::Keyed, kFace, thousands_pointer);
+    c.add(geo::kTens, "altimeter_pointer_10000", Keying::Keyed, kFace, tens_pointer);
+    c.add(geo::kBezel, "altimeter_bezel", Keying::Keyed, kFace, bezel);
+    c.add(geo::kKnobBitmap, "altimeter_knob", Keying::Keyed, kFace, setting_knob);
+    c.checks(geo::kChecks);
 
     // 3,280 ft at 29.92 inHg (the strip 182 of its 411 rows down), the knob
     // a third of its half turn round.
@@ -163,13 +167,16 @@ void add_altimeter(Catalogue& c) {
     c.preview({"Altimeter at 3,280 ft, 29.92",
                158,
                158,
-               {{.id = 1250, .at = {0, 0}},
-                {.id = 1260, .at = kWindowAt, .mask = 1261, .offset = {0, -strip_down}},
-                {.id = 1290, .at = kCentre, .pivot = pixel(5, 7), .degrees = feet * 360 / 100000 - 90},
-                {.id = 1280, .at = kCentre, .pivot = pixel(5, 8), .degrees = feet * 360 / 10000 - 90},
-                {.id = 1270, .at = kCentre, .pivot = pixel(29, 5), .degrees = hundreds(feet) - 90},
-                {.id = 1300, .at = {0, 0}},
-                {.id = 1310, .at = kKnob, .pivot = pixel(13, 13), .degrees = 60}}});
+               {{.id = geo::kDial.id, .at = {0, 0}},
+                {.id = geo::kStrip.id, .at = kWindowAt, .mask = geo::kStripMask.id, .offset = {0, -strip_down}},
+                {.id = geo::kTens.id, .at = kCentre, .pivot = pixel(geo::kTensPivot),
+                 .degrees = feet * 360 / 100000 - 90},
+                {.id = geo::kThousands.id, .at = kCentre, .pivot = pixel(geo::kThousandsPivot),
+                 .degrees = feet * 360 / 10000 - 90},
+                {.id = geo::kHundreds.id, .at = kCentre, .pivot = pixel(geo::kHundredsPivot),
+                 .degrees = hundreds(feet) - 90},
+                {.id = geo::kBezel.id, .at = {0, 0}},
+                {.id = geo::kKnobBitmap.id, .at = kKnob, .pivot = pixel(geo::kKnobPivot), .degrees = 60}}});
 }
 
 } // namespace art
