@@ -3,12 +3,14 @@
 // parabola in its tube (69), and a flag shows in its window above 20 (753).
 #include <iterator>
 
+#include "gauges/flight/turn_coordinator_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = turn_coordinator_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 // --- Callbacks -----------------------------------------------------------------
 // Ball, y axis: the square of its source value (variable 69). With the x scale
@@ -31,12 +33,12 @@ static double GAUGE_CALL turn_flag_cb(IconElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    turn_bmp_background = 1170, // 158 x 158 face, tube, flag window with the flag in view
-    turn_bmp_aircraft = 1180,   // 25 x 94, wings vertical, fin to the right; pivot (8, 47)
-    turn_bmp_ball = 1190,       // 16 x 20 inclinometer ball
-    turn_bmp_lines = 1200,      // 158 x 158 the tube's centre lines, black elsewhere
-    turn_bmp_flag = 1210,       // 15 x 17 the flag window with the flag out of view
-    turn_bmp_bezel = 1220,      // 158 x 158, black inside the glass
+    turn_bmp_background = geo::kFace.id,   // face, tube, flag window with the flag in view
+    turn_bmp_aircraft = geo::kAircraft.id, // wings vertical, fin to the right; pivot geo::kAircraftPivot
+    turn_bmp_ball = geo::kBall.id,         // inclinometer ball
+    turn_bmp_lines = geo::kLines.id,       // the tube's centre lines, black elsewhere
+    turn_bmp_flag = geo::kFlag.id,         // the flag window with the flag out of view
+    turn_bmp_bezel = geo::kBezel.id,       // black inside the glass
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -47,14 +49,14 @@ enum : std::int32_t {
 };
 
 // --- Lookup tables ---------------------------------------------------------------
-// About the pivot (79, 76) rows 2 and 3 lie 45 deg either side of straight up:
+// About the pivot (geo::kPivot) rows 2 and 3 lie 45 deg either side of straight up:
 // 0 is wings level, +-4.5 a 45 deg bank, and the end rows repeat their
 // neighbours' points so that the symbol stops there.
 static const NonlinearityRow turn_aircraft_table[] = {
-    {.point = {46, 43}, .value = -5, .angle = 0},
-    {.point = {46, 43}, .value = -4.5, .angle = 0},
-    {.point = {112, 43}, .value = 4.5, .angle = 0},
-    {.point = {112, 43}, .value = 5, .angle = 0},
+    {.point = {geo::kLeft.at.x, geo::kLeft.at.y}, .value = -5, .angle = 0},
+    {.point = {geo::kLeft.at.x, geo::kLeft.at.y}, .value = geo::kLeft.value, .angle = 0},
+    {.point = {geo::kRight.at.x, geo::kRight.at.y}, .value = geo::kRight.value, .angle = 0},
+    {.point = {geo::kRight.at.x, geo::kRight.at.y}, .value = 5, .angle = 0},
 };
 
 // Failure systems 18 and 20 (key -> action).
@@ -86,8 +88,8 @@ static NeedleElement turn_aircraft = {
     .head = {
         .kind = kNeedle,
         .bitmap = turn_bmp_aircraft,
-        .position = {79, 76},
-        .pivot = {8, 47},
+        .position = {geo::kPivot.x, geo::kPivot.y},
+        .pivot = {geo::kAircraftPivot.x, geo::kAircraftPivot.y},
         .gauge = &turn_coordinator_header,
         .children = turn_aircraft_children,
         .failures = turn_aircraft_failures,
@@ -101,12 +103,12 @@ static NeedleElement turn_aircraft = {
 };
 static ElementHeader* const turn_flag_children[] = {&turn_aircraft.head, nullptr};
 
-// 4: flag window, in register with the background's at (107, 78).
+// 4: flag window, in register with the background's at geo::kFlagAt.
 static IconElement turn_flag = {
     .head = {
         .kind = kIcon,
         .bitmap = turn_bmp_flag,
-        .position = {107, 78},
+        .position = {geo::kFlagAt.x, geo::kFlagAt.y},
         .pivot = {0, 0},
         .gauge = &turn_coordinator_header,
         .children = turn_flag_children,
@@ -143,7 +145,7 @@ static SliderElement turn_ball = {
     .head = {
         .kind = kSlider,
         .bitmap = turn_bmp_ball,
-        .position = {71, 100},
+        .position = {geo::kBallAt.x, geo::kBallAt.y},
         .pivot = {0, 0},
         .gauge = &turn_coordinator_header,
         .children = turn_ball_children,
@@ -179,10 +181,10 @@ static const MouseRect turn_mouse[] = {
     // the whole gauge, without a help id of its own
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the upper 109 rows
-    {.kind = kMouseParent, .box = {0, 0, 158, 109}, .cursor = -1, .help_id = 0xAB71, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kUpperRows.x, geo::kUpperRows.y, geo::kUpperRows.width, geo::kUpperRows.height}, .cursor = -1, .help_id = 0xAB71, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the upper rows
     // the band of rows 49 to 97
-    {.kind = kMouseParent, .box = {0, 49, 158, 49}, .cursor = -1, .help_id = 0xAB61, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kBand.x, geo::kBand.y, geo::kBand.width, geo::kBand.height}, .cursor = -1, .help_id = 0xAB61, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the band
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

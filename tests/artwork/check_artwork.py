@@ -235,19 +235,6 @@ POINTS = [
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
-    # Turn coordinator: level marks beside the pivot (79, 76), L and R at 45 degrees of bank, the
-    # tube under the ball's rest and travel ends, the symbol about its pivot (8, 47).
-    (1170, 139, 76, "mark", "level mark right"), (1170, 19, 76, "mark", "level mark left"),
-    (1170, 121, 118, "mark", "R mark"), (1170, 37, 118, "mark", "L mark"),
-    (1170, 79, 110, "white", "tube under the ball at rest"), (1170, 49, 107, "white", "tube at the left end"),
-    (1170, 109, 107, "white", "tube at the right end"),
-    (1180, 8, 47, "seen", "symbol pivot"), (1180, 23, 47, "white", "fin"), (1180, 8, 1, "seen", "wing tip"),
-    (1180, 8, 92, "seen", "wing tip"), (1180, 20, 10, "clear", "beside the wing"),
-    (1190, 8, 10, "seen", "ball"), (1190, 0, 0, "clear", "ball corner"),
-    (1200, 79, 110, "clear", "the ball shows between the lines"), (1200, 69, 110, "dark", "left line"),
-    (1200, 88, 110, "dark", "right line"), (1200, 79, 40, "clear", "nothing above the tube"),
-    (1210, 7, 8, "dark", "flag out of view"),
-    (1220, 79, 76, "clear", "glass"), (1220, 12, 146, "seen", "screw"),
     # OAT: the table's points on the Celsius scale's end marks, 0 near the top, the needle's ring hub.
     (1340, 100, 199, "mark", "-57 C end"), (1340, 133, 206, "mark", "66 C end"), (1340, 117, 50, "mark", "0 C"),
     (1340, 125, 125, "mark", "light hub"),

@@ -10,18 +10,21 @@
 // are drawn by one function, in register at (107, 78).
 #include <numbers>
 
+#include "gauges/flight/turn_coordinator_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kPivot = pixel(79, 76);
+namespace geo = turn_coordinator_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kPivot = pixel(geo::kPivot);
 constexpr double kGlass = 70;
-constexpr Point kBall{79, 110};      // the ball's centre at rest (edges of pixels)
+constexpr Point kBall{geo::kBallCentre.x, geo::kBallCentre.y};  // the ball's centre at rest (edges of pixels)
 constexpr double kBallRadius = 7.6;
 constexpr double kTravel = 30;       // the ball's travel either side
 constexpr double kTubeHalf = 9.2;    // half the tube's inner height
-constexpr Point kFlagAt{107, 78};    // the flag window, 15 x 17
+constexpr Point kFlagAt{geo::kFlagAt.x, geo::kFlagAt.y};  // the flag window
 constexpr double kBank = 45;         // the symbol's bank at the table's ends
 
 // The ball's centre line: y rises by x * x / 300 either side.
@@ -89,7 +92,7 @@ void face(cairo_t* cr) {
 
 // Seen from behind, fin up, then turned so that the fin points right.
 void aircraft(cairo_t* cr) {
-    const Point p = pixel(8, 47);
+    const Point p = pixel(geo::kAircraftPivot);
     cairo_translate(cr, p.x, p.y);
     cairo_rotate(cr, std::numbers::pi / 2);
     polygon(cr, {{-45, -2}, {-9, -3.2}, {9, -3.2}, {45, -2}, {46.3, -0.4}, {46.3, 1}, {45, 2.4}, {9, 3.4},
@@ -103,7 +106,7 @@ void aircraft(cairo_t* cr) {
 }
 
 void ball(cairo_t* cr) {
-    const Point c{8, 10};
+    const Point c{geo::kBallMiddle.x, geo::kBallMiddle.y};
     cairo_new_sub_path(cr);
     cairo_arc(cr, c.x, c.y, kBallRadius, 0, 2 * std::numbers::pi);
     fill_radial(cr, {c.x - 2.5, c.y - 3}, 0.5, c, kBallRadius, {{0, rgb(130, 130, 136)}, {1, rgb(28, 28, 32)}});
@@ -135,23 +138,24 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_turn_coordinator(Catalogue& c) {
-    c.add({1170, "turn_face", 158, 158, Keying::Opaque, kFace, Depth::Indexed8, face});
-    c.add({1180, "turn_aircraft", 25, 94, Keying::Keyed, kFace, Depth::Indexed8, aircraft});
-    c.add({1190, "turn_ball", 16, 20, Keying::Keyed, Rgb{236, 236, 230}, Depth::Indexed8, ball});
-    c.add({1200, "turn_tube_lines", 158, 158, Keying::Keyed, Rgb{236, 236, 230}, Depth::Indexed8, tube_lines});
-    c.add({1210, "turn_flag_hidden", 15, 17, Keying::Opaque, kFace, Depth::Indexed8, flag_hidden});
-    c.add({1220, "turn_bezel", 158, 158, Keying::Keyed, kFace, Depth::Indexed8, bezel});
+    c.add(geo::kFace, "turn_face", Keying::Opaque, kFace, face);
+    c.add(geo::kAircraft, "turn_aircraft", Keying::Keyed, kFace, aircraft);
+    c.add(geo::kBall, "turn_ball", Keying::Keyed, Rgb{236, 236, 230}, ball);
+    c.add(geo::kLines, "turn_tube_lines", Keying::Keyed, Rgb{236, 236, 230}, tube_lines);
+    c.add(geo::kFlag, "turn_flag_hidden", Keying::Opaque, kFace, flag_hidden);
+    c.add(geo::kBezel, "turn_bezel", Keying::Keyed, kFace, bezel);
+    c.checks(geo::kChecks);
 
     // Banked 20 degrees right, the ball 15 pixels right (variable 69 at 64).
     c.preview({"Turn Coordinator, bank 20, ball right",
                158,
                158,
-               {{.id = 1170, .at = {0, 0}},
-                {.id = 1190, .at = {71 + 15, 100 - 0.75}},
-                {.id = 1200, .at = {0, 0}},
-                {.id = 1210, .at = kFlagAt},
-                {.id = 1180, .at = kPivot, .pivot = pixel(8, 47), .degrees = 20 - 90},
-                {.id = 1220, .at = {0, 0}}}});
+               {{.id = geo::kFace.id, .at = {0, 0}},
+                {.id = geo::kBall.id, .at = {geo::kBallAt.x + 15, geo::kBallAt.y - 0.75}},
+                {.id = geo::kLines.id, .at = {0, 0}},
+                {.id = geo::kFlag.id, .at = kFlagAt},
+                {.id = geo::kAircraft.id, .at = kPivot, .pivot = pixel(geo::kAircraftPivot), .degrees = 20 - 90},
+                {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 
 } // namespace art
