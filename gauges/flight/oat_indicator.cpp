@@ -3,18 +3,20 @@
 // Records only: the host moves the needle from its own variable.
 #include <iterator>
 
+#include "gauges/flight/oat_indicator_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = oat_indicator_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    oat_bmp_background = 1340, // 250 x 250 dial, C inside, F outside, hub at (125, 125)
-    oat_bmp_needle = 1350,     // 140 x 30, pointing right, pivot (60, 15)
-    oat_bmp_bezel = 1360,      // 250 x 250, black inside
+    oat_bmp_background = geo::kDial.id, // dial, C inside, F outside, hub at geo::kPivot
+    oat_bmp_needle = geo::kNeedle.id,   // pointing right, pivot geo::kNeedlePivot
+    oat_bmp_bezel = geo::kBezel.id,     // black inside
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -23,15 +25,15 @@ enum : std::int32_t {
 };
 
 // --- Lookup tables ---------------------------------------------------------------
-// Degrees Celsius. About the pivot (125, 125) the scale's ends lie at 198.7 deg
+// Degrees Celsius. About the pivot (geo::kPivot) the scale's ends lie at 198.7 deg
 // (-57) and 174.4 deg (66) clockwise from straight up; between them the needle
 // turns 335.7 deg the long way round, past 354.2 deg at 0. The end rows repeat
 // their neighbours' points: the needle stops at the ends of the scale.
 static const NonlinearityRow oat_needle_table[] = {
-    {.point = {100, 199}, .value = -70, .angle = 0},
-    {.point = {100, 199}, .value = -57, .angle = 0}, // lower-left end
-    {.point = {133, 206}, .value = 66, .angle = 0},  // lower-right end
-    {.point = {133, 206}, .value = 70, .angle = 0},
+    {.point = {geo::kLowEnd.at.x, geo::kLowEnd.at.y}, .value = -70, .angle = 0},
+    {.point = {geo::kLowEnd.at.x, geo::kLowEnd.at.y}, .value = geo::kLowEnd.value, .angle = 0},   // lower-left end
+    {.point = {geo::kHighEnd.at.x, geo::kHighEnd.at.y}, .value = geo::kHighEnd.value, .angle = 0}, // lower-right end
+    {.point = {geo::kHighEnd.at.x, geo::kHighEnd.at.y}, .value = 70, .angle = 0},
 };
 
 // --- Elements, drawn 1 to 3 ------------------------------------------------------
@@ -56,8 +58,8 @@ static NeedleElement oat_needle = {
     .head = {
         .kind = kNeedle,
         .bitmap = oat_bmp_needle,
-        .position = {125, 125},
-        .pivot = {60, 15},
+        .position = {geo::kPivot.x, geo::kPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &oat_indicator_header,
         .children = oat_needle_children,
         .failures = nullptr,

@@ -235,13 +235,6 @@ POINTS = [
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
-    # OAT: the table's points on the Celsius scale's end marks, 0 near the top, the needle's ring hub.
-    (1340, 100, 199, "mark", "-57 C end"), (1340, 133, 206, "mark", "66 C end"), (1340, 117, 50, "mark", "0 C"),
-    (1340, 125, 125, "mark", "light hub"),
-    (1350, 60, 15, "clear", "the dial's hub shows in the ring"), (1350, 70, 15, "seen", "ring hub"),
-    (1350, 135, 15, "white", "pointer tip"), (1350, 12, 15, "white", "tail"), (1350, 100, 2, "clear", "beside the needle"),
-    (1360, 125, 125, "clear", "glass"), (1360, 133, 206, "clear", "glass over the scale's end"),
-    (1360, 16, 16, "seen", "screw"),
     # Whiskey compass: the housing's rim round the window.
     (1230, 38, 0, "seen", "housing rim"), (1230, 1, 22, "seen", "housing rim"),
     # HSI: everything about (93, 90); the glide-slope scales' centre bars in row 90, where the

@@ -10,18 +10,22 @@
 #include <cstdio>
 #include <string>
 
+#include "gauges/flight/oat_indicator_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(125, 125);
+namespace geo = oat_indicator_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kCentre = pixel(geo::kPivot);
 constexpr double kGlass = 113;
 constexpr double kCelsiusOuter = 81;    // inner scale's marks end here
 constexpr double kFahrenheitInner = 84; // outer scale's marks start here
 
 const TableScale& celsius() {
-    static const TableScale scale(kCentre, {{-57, pixel(100, 199)}, {66, pixel(133, 206)}});
+    static const TableScale scale(kCentre, {{geo::kLowEnd.value, pixel(geo::kLowEnd.at)},
+                                            {geo::kHighEnd.value, pixel(geo::kHighEnd.at)}});
     return scale;
 }
 double at_celsius(double c) { return celsius().angle(c); }
@@ -62,7 +66,7 @@ void dial(cairo_t* cr) {
 
 // A long pointer to the right of a ring hub, a shorter tail to its left.
 void needle(cairo_t* cr) {
-    const Point p = pixel(60, 15);
+    const Point p = pixel(geo::kNeedlePivot);
     polygon(cr, {{p.x + 8, p.y - 3}, {p.x + 79, p.y - 0.6}, {p.x + 79, p.y + 0.6}, {p.x + 8, p.y + 3}}, ink::white);
     rounded_rect(cr, p.x - 50, p.y - 3, 42, 6, 3);
     set(cr, ink::white);
@@ -81,16 +85,18 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_oat_indicator(Catalogue& c) {
-    c.add({1340, "oat_dial", 250, 250, Keying::Opaque, kFace, Depth::Indexed8, dial});
-    c.add({1350, "oat_needle", 140, 30, Keying::Keyed, kFace, Depth::Indexed8, needle});
-    c.add({1360, "oat_bezel", 250, 250, Keying::Keyed, kFace, Depth::Indexed8, bezel});
+    c.add(geo::kDial, "oat_dial", Keying::Opaque, kFace, dial);
+    c.add(geo::kNeedle, "oat_needle", Keying::Keyed, kFace, needle);
+    c.add(geo::kBezel, "oat_bezel", Keying::Keyed, kFace, bezel);
+    c.checks(geo::kChecks);
 
     c.preview({"OAT_Indicator at 15 \u00B0C",
                250,
                250,
-               {{.id = 1340, .at = {0, 0}},
-                {.id = 1350, .at = kCentre, .pivot = pixel(60, 15), .degrees = at_celsius(15) - 90},
-                {.id = 1360, .at = {0, 0}}}});
+               {{.id = geo::kDial.id, .at = {0, 0}},
+                {.id = geo::kNeedle.id, .at = kCentre, .pivot = pixel(geo::kNeedlePivot),
+                 .degrees = at_celsius(15) - 90},
+                {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 
 } // namespace art
