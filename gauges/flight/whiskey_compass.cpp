@@ -1,17 +1,19 @@
 // "Whiskey Compass": standby magnetic compass. A card strip slides behind a
 // window with a lubber line as the heading in degrees changes (host variable
 // 83). Records only: the host moves the strip from its own variable.
+#include "gauges/flight/whiskey_compass_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = whiskey_compass_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    compass_bmp_housing = 1230, // 77 x 44 grey housing
-    compass_bmp_card = 1240,    // 492 x 40 card strip, labels descending left to right; mask 1241
+    compass_bmp_housing = geo::kHousing.id, // grey housing
+    compass_bmp_card = geo::kCard.id,       // card strip, labels descending left to right; mask geo::kCardMask
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -35,7 +37,7 @@ static MovingElement compass_card = {
     .head = {
         .kind = kMovingImage,
         .bitmap = compass_bmp_card,
-        .position = {0, 0},
+        .position = {geo::kHousingAt.x, geo::kHousingAt.y},
         .pivot = {0, 0},
         .gauge = &whiskey_compass_header,
         .children = nullptr,
@@ -53,7 +55,7 @@ static StaticElement compass_housing = {
     .head = {
         .kind = kStaticImage,
         .bitmap = compass_bmp_housing,
-        .position = {0, 0},
+        .position = {geo::kHousingAt.x, geo::kHousingAt.y},
         .pivot = {0, 0},
         .gauge = &whiskey_compass_header,
         .children = compass_root_children,

@@ -235,8 +235,6 @@ POINTS = [
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
-    # Whiskey compass: the housing's rim round the window.
-    (1230, 38, 0, "seen", "housing rim"), (1230, 1, 22, "seen", "housing rim"),
     # HSI: everything about (93, 90); the glide-slope scales' centre bars in row 90, where the
     # pointers' tips rest; the course pointer's dots 7.2 apart, the outermost 36 out.
     (210, 93, 90, "seen", "window"), (210, 93, 15, "white", "lubber mark"),

@@ -10,13 +10,16 @@
 #include <cmath>
 #include <string>
 
+#include "gauges/flight/whiskey_compass_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr double kStripWidth = 492, kStripHeight = 40;
-constexpr double kWindowWidth = 77;
+namespace geo = whiskey_compass_geometry;  // bitmaps and points, shared with the records
+
+constexpr double kStripWidth = geo::kCard.width, kStripHeight = geo::kCard.height;
+constexpr double kWindowWidth = geo::kCardMask.width;
 constexpr int kLubber = 38;                                // the lubber line's column
 constexpr double kTravel = kStripWidth - kWindowWidth;     // 415
 
@@ -80,16 +83,18 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_whiskey_compass(Catalogue& c) {
-    c.add({1230, "compass_housing", 77, 44, Keying::Opaque, kFace, Depth::Indexed8, housing});
-    c.add({1240, "compass_card", 492, 40, Keying::Opaque, kFace, Depth::Indexed8, card});
-    c.add({1241, "compass_card_mask", 77, 44, Keying::Mask, kFace, Depth::Indexed8, window});
+    c.add(geo::kHousing, "compass_housing", Keying::Opaque, kFace, housing);
+    c.add(geo::kCard, "compass_card", Keying::Opaque, kFace, card);
+    c.add(geo::kCardMask, "compass_card_mask", Keying::Mask, kFace, window);
+    c.checks(geo::kChecks);
 
     const double heading = 75;  // the strip moves right by heading / 360 of its travel from its right end
     c.preview({"Whiskey Compass at 075",
-               77,
-               44,
-               {{.id = 1230, .at = {0, 0}},
-                {.id = 1240, .at = {0, 0}, .mask = 1241, .offset = {-(360 - heading) / 360 * kTravel, 0}}}});
+               geo::kHousing.width,
+               geo::kHousing.height,
+               {{.id = geo::kHousing.id, .at = {geo::kHousingAt.x, geo::kHousingAt.y}},
+                {.id = geo::kCard.id, .at = {geo::kHousingAt.x, geo::kHousingAt.y}, .mask = geo::kCardMask.id,
+                 .offset = {-(360 - heading) / 360 * kTravel, 0}}}});
 }
 
 } // namespace art
