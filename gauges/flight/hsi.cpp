@@ -3,6 +3,7 @@
 // with its deviation bar (849) and the TO/FROM triangle (853); NAV and HDG
 // flags (851, 282, 279, 285, 755, 848), glide-slope pointers (850, 852), and
 // course and heading knobs (45, 855) whose halves send key events.
+#include "gauges/flight/hsi_geometry.h"
 #include "module/gauges.h"
 #include "module/host_lookup.h"
 #include "module/module_frame.h"
@@ -10,6 +11,7 @@
 namespace vandor {
 
 using namespace gauge;
+namespace geo = hsi_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 // --- Host variables --------------------------------------------------------------
 enum : std::int32_t {
@@ -98,18 +100,18 @@ static double GAUGE_CALL hsi_glideslope_cb(SliderElement* element) {
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    hsi_bmp_background = 210,       // 186 x 177 bezel, instrument centre (93, 90)
-    hsi_bmp_card = 220,             // 134 x 134 compass card, pivot (67, 67)
-    hsi_bmp_to_from = 230,          // 24 x 13 triangle pointing up, pivot (12, 21)
-    hsi_bmp_bug = 240,              // 19 x 15 heading bug, pivot (10, 66)
-    hsi_bmp_pointer = 250,          // 98 x 110 course pointer with the dots, pivot (50, 58)
-    hsi_bmp_deviation_bar = 260,    // 99 x 113 bar; mask 261 with lubber line and aircraft
-    hsi_bmp_glideslope_right = 270, // 6 x 11 pointing left
-    hsi_bmp_glideslope_left = 280,  // 6 x 11 pointing right
-    hsi_bmp_nav_flag = 290,         // 37 x 19
-    hsi_bmp_heading_knob = 300,     // 30 x 30, pivot (15, 15)
-    hsi_bmp_course_knob = 310,      // 30 x 30, pivot (15, 15)
-    hsi_bmp_hdg_flag = 320,         // 37 x 19, 24 bits per pixel
+    hsi_bmp_background = geo::kCase.id,              // bezel, instrument centre geo::kCentre
+    hsi_bmp_card = geo::kCard.id,                    // compass card, pivot geo::kCardPivot
+    hsi_bmp_to_from = geo::kToFrom.id,               // triangle pointing up, pivot geo::kToFromPivot
+    hsi_bmp_bug = geo::kBug.id,                      // heading bug, pivot geo::kBugPivot
+    hsi_bmp_pointer = geo::kPointer.id,              // course pointer with the dots, pivot geo::kPointerPivot
+    hsi_bmp_deviation_bar = geo::kBar.id,            // bar; mask geo::kBarMask with lubber line and aircraft
+    hsi_bmp_glideslope_right = geo::kGlideRight.id,  // pointing left
+    hsi_bmp_glideslope_left = geo::kGlideLeft.id,    // pointing right
+    hsi_bmp_nav_flag = geo::kNavFlag.id,
+    hsi_bmp_heading_knob = geo::kHeadingKnob.id,     // pivot geo::kKnobPivot
+    hsi_bmp_course_knob = geo::kCourseKnob.id,       // pivot geo::kKnobPivot
+    hsi_bmp_hdg_flag = geo::kHdgFlag.id,             // 24 bits per pixel
 };
 
 // --- Lookup tables -----------------------------------------------------------------
@@ -142,8 +144,8 @@ static NeedleElement hsi_heading_knob = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_heading_knob,
-        .position = {165, 145},
-        .pivot = {15, 15},
+        .position = {geo::kHeadingKnobAt.x, geo::kHeadingKnobAt.y},
+        .pivot = {geo::kKnobPivot.x, geo::kKnobPivot.y},
         .gauge = &hsi_header,
         .children = nullptr,
         .failures = nullptr,
@@ -162,8 +164,8 @@ static NeedleElement hsi_course_knob = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_course_knob,
-        .position = {21, 145},
-        .pivot = {15, 15},
+        .position = {geo::kCourseKnobAt.x, geo::kCourseKnobAt.y},
+        .pivot = {geo::kKnobPivot.x, geo::kKnobPivot.y},
         .gauge = &hsi_header,
         .children = hsi_course_knob_children,
         .failures = nullptr,
@@ -183,7 +185,7 @@ static SliderElement hsi_glideslope_right = {
     .head = {
         .kind = kSlider,
         .bitmap = hsi_bmp_glideslope_right,
-        .position = {163, 85},
+        .position = {geo::kGlideRightRest.x, geo::kGlideRightRest.y},
         .pivot = {0, 0},
         .gauge = &hsi_header,
         .children = hsi_glideslope_right_children,
@@ -192,7 +194,7 @@ static SliderElement hsi_glideslope_right = {
         .special_flags = 0,
     },
     .x = {.source = {.id = hsi_var_glideslope_on}, .scale = 1.0},
-    .y = {.source = {.id = hsi_var_glideslope}, .scale = 34.0},
+    .y = {.source = {.id = hsi_var_glideslope}, .scale = geo::kGlideTravel},
     .callback_y = hsi_glideslope_cb,
 };
 static ElementHeader* const hsi_glideslope_left_children[] = {&hsi_glideslope_right.head, nullptr};
@@ -202,7 +204,7 @@ static SliderElement hsi_glideslope_left = {
     .head = {
         .kind = kSlider,
         .bitmap = hsi_bmp_glideslope_left,
-        .position = {17, 85},
+        .position = {geo::kGlideLeftRest.x, geo::kGlideLeftRest.y},
         .pivot = {0, 0},
         .gauge = &hsi_header,
         .children = hsi_glideslope_left_children,
@@ -211,7 +213,7 @@ static SliderElement hsi_glideslope_left = {
         .special_flags = 0,
     },
     .x = {.source = {.id = hsi_var_glideslope_on}, .scale = 1.0},
-    .y = {.source = {.id = hsi_var_glideslope}, .scale = 34.0},
+    .y = {.source = {.id = hsi_var_glideslope}, .scale = geo::kGlideTravel},
     .callback_y = hsi_glideslope_cb,
 };
 static ElementHeader* const hsi_hdg_flag_children[] = {&hsi_glideslope_left.head, nullptr};
@@ -221,7 +223,7 @@ static IconElement hsi_hdg_flag = {
     .head = {
         .kind = kIcon,
         .bitmap = hsi_bmp_hdg_flag,
-        .position = {102, 29},
+        .position = {geo::kHdgFlagAt.x, geo::kHdgFlagAt.y},
         .pivot = {0, 0},
         .gauge = &hsi_header,
         .children = hsi_hdg_flag_children,
@@ -241,7 +243,7 @@ static IconElement hsi_nav_flag = {
     .head = {
         .kind = kIcon,
         .bitmap = hsi_bmp_nav_flag,
-        .position = {47, 29},
+        .position = {geo::kNavFlagAt.x, geo::kNavFlagAt.y},
         .pivot = {0, 0},
         .gauge = &hsi_header,
         .children = hsi_nav_flag_children,
@@ -263,14 +265,14 @@ static SpriteElement hsi_deviation_bar = {
         .kind = kSprite,
         .bitmap = hsi_bmp_deviation_bar,
         .position = {0, 0},
-        .pivot = {93, 90},
+        .pivot = {geo::kCentre.x, geo::kCentre.y},
         .gauge = &hsi_header,
         .children = hsi_deviation_bar_children,
         .failures = hsi_course_failures,
         .image_flags = kImageTransparent | kImageErase | kImageOption80 | kImageOption4000,
         .special_flags = 0,
     },
-    .x = {.source = {.id = hsi_var_deviation}, .scale = -36.0},
+    .x = {.source = {.id = hsi_var_deviation}, .scale = -geo::kDeviationTravel},
     .y = {.source = {.id = kNoVariable}, .scale = 1.0},
     .rotation = {.source = {.id = hsi_var_course}, .scale = -1.0},
     .texture_scale_x = 1.0f,
@@ -284,8 +286,8 @@ static NeedleElement hsi_to_from = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_to_from,
-        .position = {93, 90},
-        .pivot = {12, 21},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kToFromPivot.x, geo::kToFromPivot.y},
         .gauge = &hsi_header,
         .children = hsi_to_from_children,
         .failures = hsi_course_failures,
@@ -304,8 +306,8 @@ static NeedleElement hsi_pointer = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_pointer,
-        .position = {93, 90},
-        .pivot = {50, 58},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kPointerPivot.x, geo::kPointerPivot.y},
         .gauge = &hsi_header,
         .children = hsi_pointer_children,
         .failures = hsi_course_failures,
@@ -324,8 +326,8 @@ static NeedleElement hsi_bug = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_bug,
-        .position = {93, 90},
-        .pivot = {10, 66},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kBugPivot.x, geo::kBugPivot.y},
         .gauge = &hsi_header,
         .children = hsi_bug_children,
         .failures = hsi_card_failures,
@@ -344,8 +346,8 @@ static NeedleElement hsi_card = {
     .head = {
         .kind = kNeedle,
         .bitmap = hsi_bmp_card,
-        .position = {93, 90},
-        .pivot = {67, 67},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kCardPivot.x, geo::kCardPivot.y},
         .gauge = &hsi_header,
         .children = hsi_card_children,
         .failures = hsi_card_failures,
@@ -379,19 +381,19 @@ static void* const hsi_elements[] = {&hsi_background, nullptr};
 static const MouseRect hsi_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB36, .flags = 0, .event = 0, .function = nullptr},
-    // the heading knob, centred on (165, 145)
-    {.kind = kMouseParent, .box = {150, 130, 30, 30}, .cursor = -1, .help_id = 0xAB33, .flags = 0, .event = 0, .function = nullptr},
+    // the heading knob, centred on geo::kHeadingKnobAt
+    {.kind = kMouseParent, .box = {geo::kHeadingKnobBox.x, geo::kHeadingKnobBox.y, geo::kHeadingKnobBox.width, geo::kHeadingKnobBox.height}, .cursor = -1, .help_id = 0xAB33, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kHeadingKnobBox.width / 2, geo::kHeadingKnobBox.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_left, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kHeadingKnobBox.width / 2, 0, geo::kHeadingKnobBox.width / 2, geo::kHeadingKnobBox.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_heading_right, .function = nullptr},
     kMouseRowEndParent, // closes the heading knob
-    // the course knob, centred on (21, 145)
-    {.kind = kMouseParent, .box = {6, 130, 30, 30}, .cursor = -1, .help_id = 0xAB38, .flags = 0, .event = 0, .function = nullptr},
+    // the course knob, centred on geo::kCourseKnobAt
+    {.kind = kMouseParent, .box = {geo::kCourseKnobBox.x, geo::kCourseKnobBox.y, geo::kCourseKnobBox.width, geo::kCourseKnobBox.height}, .cursor = -1, .help_id = 0xAB38, .flags = 0, .event = 0, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 15, 30}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kCourseKnobBox.width / 2, geo::kCourseKnobBox.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_left, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {15, 0, 15, 30}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kCourseKnobBox.width / 2, 0, geo::kCourseKnobBox.width / 2, geo::kCourseKnobBox.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = hsi_event_course_right, .function = nullptr},
     kMouseRowEndParent, // closes the course knob
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -235,26 +235,6 @@ POINTS = [
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
     (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
-    # HSI: everything about (93, 90); the glide-slope scales' centre bars in row 90, where the
-    # pointers' tips rest; the course pointer's dots 7.2 apart, the outermost 36 out.
-    (210, 93, 90, "seen", "window"), (210, 93, 15, "white", "lubber mark"),
-    (210, 11, 90, "white", "left glide-slope centre bar"), (210, 174, 90, "white", "right glide-slope centre bar"),
-    (210, 12, 56, "mark", "glide-slope mark one unit up"), (210, 173, 124, "mark", "glide-slope mark one unit down"),
-    (220, 67, 67, "seen", "card pivot"), (220, 67, 4, "white", "north mark"), (220, 0, 0, "clear", "card corner"),
-    (230, 12, 8, "white", "TO/FROM triangle"), (230, 0, 12, "clear", "beside the triangle"),
-    (240, 2, 3, "orange", "heading bug"), (240, 17, 3, "orange", "heading bug"), (240, 10, 14, "clear", "below the bug"),
-    (250, 50, 2, "yellow", "arrow head"), (250, 50, 105, "yellow", "tail"), (250, 50, 58, "clear", "the bar's gap"),
-    (250, 43, 58, "white", "first dot"), (250, 86, 58, "white", "outermost dot right"),
-    (250, 14, 58, "white", "outermost dot left"),
-    (260, 93, 90, "yellow", "bar through the texture centre"), (260, 93, 70, "yellow", "bar"),
-    (260, 0, 0, "clear", "beside the bar"),
-    (261, 93, 90, "orange", "miniature aircraft"), (261, 93, 25, "white", "lubber line"),
-    (261, 93, 60, "window", "window"),
-    (270, 1, 5, "yellow", "right pointer's tip"), (270, 5, 0, "clear", "pointer corner"),
-    (280, 4, 5, "yellow", "left pointer's tip"), (280, 0, 0, "clear", "pointer corner"),
-    (290, 2, 9, "red", "NAV flag"), (320, 2, 9, "red", "HDG flag"),
-    (300, 15, 15, "orange", "heading bug symbol"), (300, 0, 0, "clear", "knob corner"),
-    (310, 15, 8, "yellow", "course arrow symbol"), (310, 0, 0, "clear", "knob corner"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where

@@ -3,32 +3,34 @@
 // its deviation dots, deviation bar and its mask with the lubber line and
 // the miniature aircraft; glide-slope pointers, NAV and HDG flags, knobs.
 //
-// Everything that turns, turns about the instrument centre (93, 90): the
-// needles' pivots (card (67, 67), bug (10, 66), pointer (50, 58), triangle
-// (12, 21)) are placed on it, and the bar's picture lies with its texture
-// centre (93, 90) on it. The course pointer's dots stand 7.2 pixels apart,
-// the outermost 36 pixels out, the bar's travel per unit of deviation. The
-// glide-slope pointers rest at (17, 85) and (163, 85), their tips on the
-// scales' centre bars in row 90, and move 34 pixels per unit: the scales'
-// marks stand at 17 and 34 pixels above and below. The knobs turn about
-// (21, 145) and (165, 145), the middles of their mouse boxes.
+// Everything that turns, turns about the instrument centre: the needles'
+// pivots are placed on it, and the bar's picture lies with its texture centre
+// on it (gauges/flight/hsi_geometry.h has the points). The course pointer's
+// dots stand a fifth of the bar's travel per unit of deviation apart, the
+// outermost at one unit. The glide-slope pointers rest with their tips on the
+// scales' centre bars in the centre's row, and the scales' marks stand at
+// half and whole units of their travel above and below. The knobs turn about
+// the middles of their mouse boxes.
 #include <cmath>
 #include <numbers>
 #include <string>
 
+#include "gauges/flight/hsi_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(93, 90);
+namespace geo = hsi_geometry;  // bitmaps, points and boxes, shared with the records
+
+constexpr Point kCentre = pixel(geo::kCentre);
 constexpr double kWindow = 70;          // the round window of the bezel
 constexpr double kCard = 66.5;          // the card's radius
-constexpr Point kCardPivot = pixel(67, 67);
-constexpr double kDotStep = 7.2;        // deviation dots, the fifth 36 pixels out
+constexpr Point kCardPivot = pixel(geo::kCardPivot);
+constexpr double kDotStep = geo::kDeviationTravel / 5;  // deviation dots, the fifth at the bar's unit
 constexpr double kBarHalf = 21;         // half the deviation bar's length
-constexpr double kGlideStep = 17;       // glide-slope marks: half a unit apart
-constexpr Point kCourseKnob = pixel(21, 145), kHeadingKnob = pixel(165, 145);
+constexpr double kGlideStep = geo::kGlideTravel / 2;  // glide-slope marks: half a unit apart
+constexpr Point kCourseKnob = pixel(geo::kCourseKnobAt), kHeadingKnob = pixel(geo::kHeadingKnobAt);
 constexpr double kKnobRadius = 14.5;
 constexpr Colour kWindowDark = rgb(12, 12, 14);
 constexpr Colour kFlagRed = rgb(200, 30, 26);
@@ -112,7 +114,7 @@ void heading_bug(cairo_t* cr) {
 // Arrow head at the top, tail at the bottom, the dots across the middle;
 // the gap between head and tail is the deviation bar's.
 void course_pointer(cairo_t* cr) {
-    const Point c = pixel(50, 58);
+    const Point c = pixel(geo::kPointerPivot);
     const double gap = kBarHalf + 2;
     polygon(cr, {{c.x, 1}, {c.x + 8, 14}, {c.x + 1.8, 14}, {c.x + 1.8, c.y - gap}, {c.x - 1.8, c.y - gap},
                  {c.x - 1.8, 14}, {c.x - 8, 14}},
@@ -172,7 +174,7 @@ void flag(cairo_t* cr, const char* text) {
 
 // A knob turned as a needle; its symbol turns with it.
 void hsi_knob(cairo_t* cr, bool heading) {
-    const Point c = pixel(15, 15);
+    const Point c = pixel(geo::kKnobPivot);
     knob(cr, c, kKnobRadius - 0.5, 22);
     if (heading) {
         polygon(cr, {{c.x - 6.5, c.y - 4}, {c.x - 2.2, c.y - 4}, {c.x, c.y - 0.5}, {c.x + 2.2, c.y - 4},
@@ -191,23 +193,20 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_hsi(Catalogue& c) {
-    c.add({210, "hsi_case", 186, 177, Keying::Opaque, kDark, Depth::Indexed8, background});
-    c.add({220, "hsi_card", 134, 134, Keying::Keyed, kDark, Depth::Indexed8, card});
-    c.add({230, "hsi_to_from", 24, 13, Keying::Keyed, Rgb{30, 30, 33}, Depth::Indexed8, to_from});
-    c.add({240, "hsi_heading_bug", 19, 15, Keying::Keyed, Rgb{30, 30, 33}, Depth::Indexed8, heading_bug});
-    c.add({250, "hsi_course_pointer", 98, 110, Keying::Keyed, Rgb{30, 30, 33}, Depth::Indexed8, course_pointer});
-    c.add({260, "hsi_deviation_bar", 99, 113, Keying::Keyed, Rgb{30, 30, 33}, Depth::Indexed8, deviation_bar});
-    c.add({261, "hsi_deviation_bar_mask", 186, 177, Keying::Mask, kDark, Depth::Indexed8, deviation_bar_mask});
-    c.add({270, "hsi_glide_pointer_right", 6, 11, Keying::Keyed, kDark, Depth::Indexed8,
-           [](cairo_t* cr) { glide_pointer(cr, -1); }});
-    c.add({280, "hsi_glide_pointer_left", 6, 11, Keying::Keyed, kDark, Depth::Indexed8,
-           [](cairo_t* cr) { glide_pointer(cr, 1); }});
-    c.add({290, "hsi_nav_flag", 37, 19, Keying::Keyed, kFace, Depth::Indexed8, [](cairo_t* cr) { flag(cr, "NAV"); }});
-    c.add({300, "hsi_heading_knob", 30, 30, Keying::Keyed, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { hsi_knob(cr, true); }});
-    c.add({310, "hsi_course_knob", 30, 30, Keying::Keyed, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { hsi_knob(cr, false); }});
-    c.add({320, "hsi_hdg_flag", 37, 19, Keying::Keyed, kFace, Depth::Rgb24, [](cairo_t* cr) { flag(cr, "HDG"); }});
+    c.add(geo::kCase, "hsi_case", Keying::Opaque, kDark, background);
+    c.add(geo::kCard, "hsi_card", Keying::Keyed, kDark, card);
+    c.add(geo::kToFrom, "hsi_to_from", Keying::Keyed, Rgb{30, 30, 33}, to_from);
+    c.add(geo::kBug, "hsi_heading_bug", Keying::Keyed, Rgb{30, 30, 33}, heading_bug);
+    c.add(geo::kPointer, "hsi_course_pointer", Keying::Keyed, Rgb{30, 30, 33}, course_pointer);
+    c.add(geo::kBar, "hsi_deviation_bar", Keying::Keyed, Rgb{30, 30, 33}, deviation_bar);
+    c.add(geo::kBarMask, "hsi_deviation_bar_mask", Keying::Mask, kDark, deviation_bar_mask);
+    c.add(geo::kGlideRight, "hsi_glide_pointer_right", Keying::Keyed, kDark, [](cairo_t* cr) { glide_pointer(cr, -1); });
+    c.add(geo::kGlideLeft, "hsi_glide_pointer_left", Keying::Keyed, kDark, [](cairo_t* cr) { glide_pointer(cr, 1); });
+    c.add(geo::kNavFlag, "hsi_nav_flag", Keying::Keyed, kFace, [](cairo_t* cr) { flag(cr, "NAV"); });
+    c.add(geo::kHeadingKnob, "hsi_heading_knob", Keying::Keyed, kFace, [](cairo_t* cr) { hsi_knob(cr, true); });
+    c.add(geo::kCourseKnob, "hsi_course_knob", Keying::Keyed, kFace, [](cairo_t* cr) { hsi_knob(cr, false); });
+    c.add(geo::kHdgFlag, "hsi_hdg_flag", Keying::Keyed, kFace, [](cairo_t* cr) { flag(cr, "HDG"); });
+    c.checks(geo::kChecks);
 
     // Heading 30, course 90, bug 120, deviation half a unit, glide slope a
     // quarter unit up, both flags in view.
@@ -215,22 +214,23 @@ void add_hsi(Catalogue& c) {
     const double turn = course - heading;
     // The bar 36 pixels per unit of deviation across the course, along the dots.
     const double t = turn * std::numbers::pi / 180;
-    const Point bar{-36 * deviation * std::cos(t), -36 * deviation * std::sin(t)};
+    const Point bar{-geo::kDeviationTravel * deviation * std::cos(t), -geo::kDeviationTravel * deviation * std::sin(t)};
     c.preview({"HSI, heading 030, course 090, bug 120",
                186,
                177,
-               {{.id = 210, .at = {0, 0}},
-                {.id = 220, .at = kCentre, .pivot = kCardPivot, .degrees = -heading},
-                {.id = 240, .at = kCentre, .pivot = pixel(10, 66), .degrees = bug - heading},
-                {.id = 250, .at = kCentre, .pivot = pixel(50, 58), .degrees = turn},
-                {.id = 230, .at = kCentre, .pivot = pixel(12, 21), .degrees = turn},
-                {.id = 260, .at = {0, 0}, .pivot = kCentre, .degrees = turn, .mask = 261, .offset = bar},
-                {.id = 290, .at = {47, 29}},
-                {.id = 320, .at = {102, 29}},
-                {.id = 280, .at = {17, 85 - 8.5}},
-                {.id = 270, .at = {163, 85 - 8.5}},
-                {.id = 310, .at = kCourseKnob, .pivot = pixel(15, 15), .degrees = 0},
-                {.id = 300, .at = kHeadingKnob, .pivot = pixel(15, 15), .degrees = bug}}});
+               {{.id = geo::kCase.id, .at = {0, 0}},
+                {.id = geo::kCard.id, .at = kCentre, .pivot = kCardPivot, .degrees = -heading},
+                {.id = geo::kBug.id, .at = kCentre, .pivot = pixel(geo::kBugPivot), .degrees = bug - heading},
+                {.id = geo::kPointer.id, .at = kCentre, .pivot = pixel(geo::kPointerPivot), .degrees = turn},
+                {.id = geo::kToFrom.id, .at = kCentre, .pivot = pixel(geo::kToFromPivot), .degrees = turn},
+                {.id = geo::kBar.id, .at = {0, 0}, .pivot = kCentre, .degrees = turn, .mask = geo::kBarMask.id,
+                 .offset = bar},
+                {.id = geo::kNavFlag.id, .at = {geo::kNavFlagAt.x, geo::kNavFlagAt.y}},
+                {.id = geo::kHdgFlag.id, .at = {geo::kHdgFlagAt.x, geo::kHdgFlagAt.y}},
+                {.id = geo::kGlideLeft.id, .at = {geo::kGlideLeftRest.x, geo::kGlideLeftRest.y - 8.5}},
+                {.id = geo::kGlideRight.id, .at = {geo::kGlideRightRest.x, geo::kGlideRightRest.y - 8.5}},
+                {.id = geo::kCourseKnob.id, .at = kCourseKnob, .pivot = pixel(geo::kKnobPivot), .degrees = 0},
+                {.id = geo::kHeadingKnob.id, .at = kHeadingKnob, .pivot = pixel(geo::kKnobPivot), .degrees = bug}}});
 }
 
 } // namespace art
