@@ -2,12 +2,14 @@
 // the module-wide power flag, which every "Radio_Alt" instance and the voice
 // callouts read; the switch shows picture 200 (on) over 190 (off).
 #include "gauges/radio_altimeter/radio_altimeter.h"
+#include "gauges/radio_altimeter/radio_alt_switch_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = radio_alt_switch_geometry;  // bitmaps and the mouse box, shared with the artwork
 
 // --- Callbacks ---------------------------------------------------------------------
 // Icon over the off picture: 1.0 (a one-image icon shows its image) while
@@ -23,8 +25,8 @@ static std::int32_t GAUGE_CALL radio_alt_switch_mf(PixelPoint*, std::uint32_t) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    radio_alt_switch_bmp_off = 190, // 30 x 36, the switch off
-    radio_alt_switch_bmp_on = 200,  // 30 x 36, the switch on
+    radio_alt_switch_bmp_off = geo::kOff.id, // the switch off
+    radio_alt_switch_bmp_on = geo::kOn.id,   // the switch on
 };
 
 // --- Elements, drawn 1 to 2 ------------------------------------------------------
@@ -69,7 +71,7 @@ static const MouseRect radio_alt_switch_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the switch
-    {.kind = kMouseChild, .box = {0, 0, 30, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = radio_alt_switch_mf},
+    {.kind = kMouseChild, .box = {geo::kSwitch.x, geo::kSwitch.y, geo::kSwitch.width, geo::kSwitch.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = radio_alt_switch_mf},
     kMouseRowEndParent,
     kMouseRowEnd,
 };

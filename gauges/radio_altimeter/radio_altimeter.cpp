@@ -7,12 +7,14 @@
 #include <iterator>
 
 #include "gauges/radio_altimeter/radio_altimeter.h"
+#include "gauges/radio_altimeter/radio_altimeter_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = radio_altimeter_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 std::int32_t radio_alt_power = 1;
 
@@ -31,11 +33,11 @@ static double GAUGE_CALL radio_alt_lamp_cb(IconElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    radio_alt_bmp_face = 10,     // 302 x 302 dial face with the unlit DH lamp
-    radio_alt_bmp_pointer = 20,  // 112 x 25, pointing right, pivot (6, 11)
-    radio_alt_bmp_dh_index = 30, // 132 x 21, bracket at the right end, pivot (6, 11)
-    radio_alt_bmp_lamp = 40,     // 34 x 34 lit yellow; 41 lit red
-    radio_alt_bmp_bezel = 50,    // 302 x 302, black inside the glass
+    radio_alt_bmp_face = geo::kFace.id,         // dial face with the unlit DH lamp
+    radio_alt_bmp_pointer = geo::kPointer.id,   // pointing right, pivot geo::kNeedlePivot
+    radio_alt_bmp_dh_index = geo::kDhIndex.id,  // bracket at the right end, pivot geo::kNeedlePivot
+    radio_alt_bmp_lamp = geo::kLampYellow.id,   // lit yellow; the next (geo::kLampRed) lit red
+    radio_alt_bmp_bezel = geo::kBezel.id,       // black inside the glass
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -53,20 +55,20 @@ enum : std::uint32_t {
 
 // --- Lookup tables -------------------------------------------------------------
 // Marks of the dial, in metres (feet / 3.28084). From 2,500 ft the scale ends;
-// the last row lets the pointer creep on toward 99,999 ft.
+// the last row lets the pointer creep on toward 99,999 ft (geo::kScale).
 static const NonlinearityRow radio_alt_needle_table[] = {
-    {.point = {151, 38}, .value = 0 / radio_alt_feet_per_metre, .angle = 0},     // OFF, straight up
-    {.point = {182, 42}, .value = 50 / radio_alt_feet_per_metre, .angle = 0},    // 50'
-    {.point = {210, 55}, .value = 100 / radio_alt_feet_per_metre, .angle = 0},   // 1
-    {.point = {250, 99}, .value = 200 / radio_alt_feet_per_metre, .angle = 0},   // 2
-    {.point = {265, 158}, .value = 300 / radio_alt_feet_per_metre, .angle = 0},  // 3
-    {.point = {243, 214}, .value = 400 / radio_alt_feet_per_metre, .angle = 0},  // 4
-    {.point = {194, 253}, .value = 500 / radio_alt_feet_per_metre, .angle = 0},  // 5
-    {.point = {155, 261}, .value = 1000 / radio_alt_feet_per_metre, .angle = 0}, // 10
-    {.point = {117, 254}, .value = 1500 / radio_alt_feet_per_metre, .angle = 0}, // 15
-    {.point = {82, 236}, .value = 2000 / radio_alt_feet_per_metre, .angle = 0},  // 20
-    {.point = {56, 208}, .value = 2500 / radio_alt_feet_per_metre, .angle = 0},  // 25
-    {.point = {48, 185}, .value = 99999 / radio_alt_feet_per_metre, .angle = 0}, // just past 25
+    {.point = {geo::kOff.at.x, geo::kOff.at.y}, .value = geo::kOff.value / radio_alt_feet_per_metre, .angle = 0}, // OFF, straight up
+    {.point = {geo::kFeet50.at.x, geo::kFeet50.at.y}, .value = geo::kFeet50.value / radio_alt_feet_per_metre, .angle = 0}, // 50'
+    {.point = {geo::kFeet100.at.x, geo::kFeet100.at.y}, .value = geo::kFeet100.value / radio_alt_feet_per_metre, .angle = 0}, // 1
+    {.point = {geo::kFeet200.at.x, geo::kFeet200.at.y}, .value = geo::kFeet200.value / radio_alt_feet_per_metre, .angle = 0}, // 2
+    {.point = {geo::kFeet300.at.x, geo::kFeet300.at.y}, .value = geo::kFeet300.value / radio_alt_feet_per_metre, .angle = 0}, // 3
+    {.point = {geo::kFeet400.at.x, geo::kFeet400.at.y}, .value = geo::kFeet400.value / radio_alt_feet_per_metre, .angle = 0}, // 4
+    {.point = {geo::kFeet500.at.x, geo::kFeet500.at.y}, .value = geo::kFeet500.value / radio_alt_feet_per_metre, .angle = 0}, // 5
+    {.point = {geo::kFeet1000.at.x, geo::kFeet1000.at.y}, .value = geo::kFeet1000.value / radio_alt_feet_per_metre, .angle = 0}, // 10
+    {.point = {geo::kFeet1500.at.x, geo::kFeet1500.at.y}, .value = geo::kFeet1500.value / radio_alt_feet_per_metre, .angle = 0}, // 15
+    {.point = {geo::kFeet2000.at.x, geo::kFeet2000.at.y}, .value = geo::kFeet2000.value / radio_alt_feet_per_metre, .angle = 0}, // 20
+    {.point = {geo::kFeet2500.at.x, geo::kFeet2500.at.y}, .value = geo::kFeet2500.value / radio_alt_feet_per_metre, .angle = 0}, // 25
+    {.point = {geo::kPastEnd.at.x, geo::kPastEnd.at.y}, .value = geo::kPastEnd.value / radio_alt_feet_per_metre, .angle = 0}, // just past 25
 };
 
 // Failure system 21 (key -> action).
@@ -101,7 +103,7 @@ static IconElement radio_alt_lamp = {
     .head = {
         .kind = kIcon,
         .bitmap = radio_alt_bmp_lamp,
-        .position = {100, 50},
+        .position = {geo::kLampAt.x, geo::kLampAt.y},
         .pivot = {0, 0},
         .gauge = &radio_alt_header,
         .children = radio_alt_lamp_children,
@@ -121,8 +123,8 @@ static NeedleElement radio_alt_dh_index = {
     .head = {
         .kind = kNeedle,
         .bitmap = radio_alt_bmp_dh_index,
-        .position = {151, 156},
-        .pivot = {6, 11},
+        .position = {geo::kPivot.x, geo::kPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &radio_alt_header,
         .children = radio_alt_dh_index_children,
         .failures = nullptr,
@@ -141,8 +143,8 @@ static NeedleElement radio_alt_pointer = {
     .head = {
         .kind = kNeedle,
         .bitmap = radio_alt_bmp_pointer,
-        .position = {151, 156},
-        .pivot = {6, 11},
+        .position = {geo::kPivot.x, geo::kPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &radio_alt_header,
         .children = radio_alt_pointer_children,
         .failures = radio_alt_pointer_failures,
@@ -178,9 +180,9 @@ static const MouseRect radio_alt_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAA14, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob
-    {.kind = kMouseChild, .box = {15, 236, 24, 48}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kKnobLeft.x, geo::kKnobLeft.y, geo::kKnobLeft.width, geo::kKnobLeft.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_left, .function = nullptr},
     // right half of the knob
-    {.kind = kMouseChild, .box = {39, 236, 24, 48}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kKnobRight.x, geo::kKnobRight.y, geo::kKnobRight.width, geo::kKnobRight.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = radio_alt_event_knob_right, .function = nullptr},
     kMouseRowEndParent,
     kMouseRowEnd,
 };

@@ -154,17 +154,6 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Radio altimeter: table rows 1 to 11 lie on marks.
-    (10, 151, 38, "mark", "OFF mark"), (10, 182, 42, "mark", "50 ft"), (10, 210, 55, "mark", "100 ft"),
-    (10, 250, 99, "mark", "200 ft"), (10, 265, 158, "mark", "300 ft"), (10, 243, 214, "mark", "400 ft"),
-    (10, 194, 253, "mark", "500 ft"), (10, 155, 261, "mark", "1000 ft"), (10, 117, 254, "mark", "1500 ft"),
-    (10, 82, 236, "mark", "2000 ft"), (10, 56, 208, "mark", "2500 ft"),
-    (20, 6, 11, "seen", "pointer pivot"), (20, 100, 11, "seen", "pointer blade"),
-    (30, 6, 11, "clear", "DH index: empty but for the bracket"), (30, 129, 11, "seen", "DH bracket"),
-    (40, 24, 24, "yellow", "lamp lit yellow"), (40, 0, 0, "clear", "lamp corner"),
-    (41, 24, 24, "red", "lamp lit red"), (41, 0, 0, "clear", "lamp corner"),
-    (50, 151, 156, "clear", "glass"), (50, 39, 260, "seen", "knob under the mouse boxes"),
-    (50, 18, 240, "seen", "knob under the mouse boxes"), (50, 60, 280, "seen", "knob under the mouse boxes"),
     # Course setter: the window above the centre, the card's north up.
     (4000, 131, 60, "clear", "window above the centre"), (4000, 131, 200, "seen", "face below the centre"),
     (4000, 10, 10, "seen", "case corner"),

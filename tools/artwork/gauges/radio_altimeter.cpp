@@ -1,35 +1,40 @@
 // "Radio_Alt" (10-50) and "Radio_Alt_Switch" (190, 200).
 //
-// The dial turns about the pointer's pivot (151, 156). Its scale is the
-// needle table's: OFF straight up, 50 ft, then hundreds of feet to 500 and a
-// compressed part to 2,500 ft, each major mark under its table point. The
-// DH lamp sits at (100, 50), 34 pixels square; the knob under the two mouse
-// boxes (15..63, 236..284) at the lower left.
+// The dial turns about the pointer's pivot. Its scale is the needle table's:
+// OFF straight up, 50 ft, then hundreds of feet to 500 and a compressed part
+// to 2,500 ft, each major mark under its table point. The DH lamp fills the
+// icons' box; the knob lies under the two mouse boxes at the lower left
+// (gauges/radio_altimeter/radio_altimeter_geometry.h has the points).
+#include "gauges/radio_altimeter/radio_alt_switch_geometry.h"
+#include "gauges/radio_altimeter/radio_altimeter_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kPivot = pixel(151, 156);
+namespace geo = radio_altimeter_geometry;  // bitmaps, points and boxes, shared with the records
+namespace sw = radio_alt_switch_geometry;  // the switch's
+
+constexpr Point kPivot = pixel(geo::kPivot);
 constexpr double kGlass = 134;
 constexpr double kMarkInner = 98, kMarkOuter = 122;
-constexpr Point kLamp{117, 67};   // centre of the icons' 34 x 34 box at (100, 50)
-constexpr Point kKnob{39, 260};   // centre of the mouse boxes
+constexpr Point kLamp{geo::kLampCentre.x, geo::kLampCentre.y};  // centre of the icons' box
+constexpr Point kKnob{geo::kKnobCentre.x, geo::kKnobCentre.y};  // centre of the mouse boxes
 constexpr double kKnobRadius = 22;
 
 const TableScale& feet() {
-    static const TableScale scale(kPivot, {{0, pixel(151, 38)},
-                                           {50, pixel(182, 42)},
-                                           {100, pixel(210, 55)},
-                                           {200, pixel(250, 99)},
-                                           {300, pixel(265, 158)},
-                                           {400, pixel(243, 214)},
-                                           {500, pixel(194, 253)},
-                                           {1000, pixel(155, 261)},
-                                           {1500, pixel(117, 254)},
-                                           {2000, pixel(82, 236)},
-                                           {2500, pixel(56, 208)},
-                                           {99999, pixel(48, 185)}});
+    static const TableScale scale(kPivot, {{geo::kOff.value, pixel(geo::kOff.at)},
+                                           {geo::kFeet50.value, pixel(geo::kFeet50.at)},
+                                           {geo::kFeet100.value, pixel(geo::kFeet100.at)},
+                                           {geo::kFeet200.value, pixel(geo::kFeet200.at)},
+                                           {geo::kFeet300.value, pixel(geo::kFeet300.at)},
+                                           {geo::kFeet400.value, pixel(geo::kFeet400.at)},
+                                           {geo::kFeet500.value, pixel(geo::kFeet500.at)},
+                                           {geo::kFeet1000.value, pixel(geo::kFeet1000.at)},
+                                           {geo::kFeet1500.value, pixel(geo::kFeet1500.at)},
+                                           {geo::kFeet2000.value, pixel(geo::kFeet2000.at)},
+                                           {geo::kFeet2500.value, pixel(geo::kFeet2500.at)},
+                                           {geo::kPastEnd.value, pixel(geo::kPastEnd.at)}});
     return scale;
 }
 
@@ -85,7 +90,7 @@ void face(cairo_t* cr) {
 }
 
 void pointer_picture(cairo_t* cr) {
-    pointer(cr, pixel(6, 11), {.tip = 104, .tail = 0, .blade_width = 7, .tip_width = 1.2, .tail_width = 0,
+    pointer(cr, pixel(geo::kNeedlePivot), {.tip = 104, .tail = 0, .blade_width = 7, .tip_width = 1.2, .tail_width = 0,
                                .hub_radius = 8.5});
 }
 
@@ -152,27 +157,26 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_radio_altimeter(Catalogue& c) {
-    c.add({10, "radio_alt_face", 302, 302, Keying::Opaque, kFace, Depth::Indexed8, face});
-    c.add({20, "radio_alt_pointer", 112, 25, Keying::Keyed, kFace, Depth::Indexed8, pointer_picture});
-    c.add({30, "radio_alt_dh_index", 132, 21, Keying::Keyed, kFace, Depth::Indexed8, dh_index});
-    c.add({40, "radio_alt_dh_lamp_yellow", 34, 34, Keying::Keyed, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { lamp_lit(cr, rgb(255, 246, 170), rgb(236, 180, 20)); }});
-    c.add({41, "radio_alt_dh_lamp_red", 34, 34, Keying::Keyed, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { lamp_lit(cr, rgb(255, 170, 150), rgb(210, 30, 20)); }});
-    c.add({50, "radio_alt_bezel", 302, 302, Keying::Keyed, kFace, Depth::Indexed8, bezel});
-    c.add({190, "radio_alt_switch_off", 30, 36, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { switch_picture(cr, false); }});
-    c.add({200, "radio_alt_switch_on", 30, 36, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { switch_picture(cr, true); }});
+    c.add(geo::kFace, "radio_alt_face", Keying::Opaque, kFace, face);
+    c.add(geo::kPointer, "radio_alt_pointer", Keying::Keyed, kFace, pointer_picture);
+    c.add(geo::kDhIndex, "radio_alt_dh_index", Keying::Keyed, kFace, dh_index);
+    c.add(geo::kLampYellow, "radio_alt_dh_lamp_yellow", Keying::Keyed, kFace,
+          [](cairo_t* cr) { lamp_lit(cr, rgb(255, 246, 170), rgb(236, 180, 20)); });
+    c.add(geo::kLampRed, "radio_alt_dh_lamp_red", Keying::Keyed, kFace,
+          [](cairo_t* cr) { lamp_lit(cr, rgb(255, 170, 150), rgb(210, 30, 20)); });
+    c.add(geo::kBezel, "radio_alt_bezel", Keying::Keyed, kFace, bezel);
+    c.checks(geo::kChecks);
+    c.add(sw::kOff, "radio_alt_switch_off", Keying::Opaque, kFace, [](cairo_t* cr) { switch_picture(cr, false); });
+    c.add(sw::kOn, "radio_alt_switch_on", Keying::Opaque, kFace, [](cairo_t* cr) { switch_picture(cr, true); });
 
     c.preview({"Radio_Alt at 350 ft, DH 200 ft",
                302,
                302,
-               {{.id = 10, .at = {0, 0}},
-                {.id = 20, .at = kPivot, .pivot = pixel(6, 11), .degrees = feet().angle(350) - 90},
-                {.id = 30, .at = kPivot, .pivot = pixel(6, 11), .degrees = feet().angle(200) - 90},
-                {.id = 40, .at = {100, 50}},
-                {.id = 50, .at = {0, 0}}}});
+               {{.id = geo::kFace.id, .at = {0, 0}},
+                {.id = geo::kPointer.id, .at = kPivot, .pivot = pixel(geo::kNeedlePivot), .degrees = feet().angle(350) - 90},
+                {.id = geo::kDhIndex.id, .at = kPivot, .pivot = pixel(geo::kNeedlePivot), .degrees = feet().angle(200) - 90},
+                {.id = geo::kLampYellow.id, .at = {geo::kLampAt.x, geo::kLampAt.y}},
+                {.id = geo::kBezel.id, .at = {0, 0}}}});
 }
 
 } // namespace art
