@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "course_setter/course_setter_geometry.h"
 #include "module/gauge_records.h"
 #include "module/panel_services.h"
 
@@ -28,6 +29,7 @@ GAUGE_EXPORT gauge::ImportTable ImportTable;
 namespace setter {
 
 using namespace gauge;
+namespace geo = course_setter_geometry;  // bitmaps, points and boxes, shared with the artwork
 
 extern GaugeHeader setter_header;
 
@@ -36,10 +38,10 @@ static PanelServices panel() { return PanelServices(::ImportTable); }
 
 // --- Bitmaps (resources of the module, 8 bits per pixel) -------------------
 enum : std::int32_t {
-    setter_bmp_face = 4000,  // 269 x 269: bezel, black window in the upper half
-    setter_bmp_card = 5000,  // 220 x 220 compass rose, pivot at its centre
-    setter_bmp_crank = 6000, // 130 x 93: hub at the upper left, grip lower right
-    setter_bmp_index = 7000, // 21 x 18 triangle pointing down
+    setter_bmp_face = geo::kFace.id,   // bezel, black window in the upper half
+    setter_bmp_card = geo::kCard.id,   // compass rose, pivot at its centre
+    setter_bmp_crank = geo::kCrank.id, // hub at the upper left, grip lower right
+    setter_bmp_index = geo::kIndex.id, // triangle pointing down
 };
 
 // --- Host variables --------------------------------------------------------
@@ -69,18 +71,18 @@ static const FailureRow setter_no_failures[] = {
     kFailureEnd,
 };
 
-// Two parts of a band across the face at the height of its centre (y 100 to
-// 180): the left part, x 10 to 110, sends 65879; the right part, x 150 to 250,
-// sends 65880; the 40 pixels between them send nothing.
+// Two parts of a band across the face at the height of its centre (geo::kBand):
+// the left part sends 65879, the right part 65880; the 40 pixels between them
+// send nothing.
 static const MouseRect setter_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xA037, .flags = 0, .event = 0, .function = nullptr},
     // the band
-    {.kind = kMouseParent, .box = {10, 100, 250, 80}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kBand.x, geo::kBand.y, geo::kBand.width, geo::kBand.height}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // right part
-    {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kBandRight.x, geo::kBandRight.y, geo::kBandRight.width, geo::kBandRight.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_right, .function = nullptr},
     // left part
-    {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kBandLeft.x, geo::kBandLeft.y, geo::kBandLeft.width, geo::kBandLeft.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = setter_event_left, .function = nullptr},
     kMouseRowEndParent, // closes the band
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
@@ -94,8 +96,8 @@ static NeedleElement setter_crank = {
     .head = {
         .kind = kNeedle,
         .bitmap = setter_bmp_crank,
-        .position = {131, 136},
-        .pivot = {21, 23},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kCrankPivot.x, geo::kCrankPivot.y},
         .gauge = &setter_header,
         .children = nullptr,
         .failures = setter_no_failures,
@@ -104,7 +106,7 @@ static NeedleElement setter_crank = {
     },
     .source = {.id = setter_var_course},
     .variable_callback = setter_crank_cb,
-    .tip = {124, 79}, // on the arm, at the outer side of the ball
+    .tip = {geo::kCrankTip.x, geo::kCrankTip.y}, // on the arm, at the outer side of the ball
 };
 
 // 4: index mark over the top of the window.
@@ -112,7 +114,7 @@ static StaticElement setter_index = {
     .head = {
         .kind = kStaticImage,
         .bitmap = setter_bmp_index,
-        .position = {123, 5},
+        .position = {geo::kIndexAt.x, geo::kIndexAt.y},
         .pivot = {0, 0},
         .gauge = &setter_header,
         .children = nullptr,
@@ -148,8 +150,8 @@ static NeedleElement setter_card = {
     .head = {
         .kind = kNeedle,
         .bitmap = setter_bmp_card,
-        .position = {131, 136},
-        .pivot = {110, 110},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kCardPivot.x, geo::kCardPivot.y},
         .gauge = &setter_header,
         .children = setter_card_children,
         .failures = setter_no_failures,
@@ -158,7 +160,7 @@ static NeedleElement setter_card = {
     },
     .source = {.id = setter_var_course},
     .variable_callback = setter_card_cb,
-    .tip = {110, 1}, // straight above the pivot, at the card's top edge
+    .tip = {geo::kCardTip.x, geo::kCardTip.y}, // straight above the pivot, at the card's top edge
 };
 
 static ElementHeader* const setter_face_children[] = {&setter_card.head, nullptr};

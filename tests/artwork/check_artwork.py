@@ -154,14 +154,6 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Course setter: the window above the centre, the card's north up.
-    (4000, 131, 60, "clear", "window above the centre"), (4000, 131, 200, "seen", "face below the centre"),
-    (4000, 10, 10, "seen", "case corner"),
-    (5000, 110, 110, "seen", "card pivot"), (5000, 0, 0, "clear", "card corner"),
-    (5000, 110, 33, "orange", "N at the top"),
-    (6000, 21, 23, "seen", "crank hub"), (6000, 118, 76, "seen", "crank grip at the tip point"),
-    (6000, 129, 0, "clear", "beside the crank"),
-    (7000, 10, 2, "seen", "index mark"), (7000, 1, 16, "clear", "beside the index mark"),
     # Tachometer: the speed table's points on the long marks, the glass over the hour meter.
     (460, 30, 99, "mark", "0 RPM"), (460, 23, 77, "mark", "500 RPM"), (460, 18, 46, "mark", "1000 RPM"),
     (460, 44, 25, "mark", "1500 RPM"), (460, 86, 25, "mark", "2000 RPM"), (460, 115, 43, "mark", "2500 RPM"),

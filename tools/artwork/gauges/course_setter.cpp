@@ -1,24 +1,27 @@
 // ORVANTA.Dialcomp2.Setter (4000-7000): the course setter of a remote compass.
 //
-// Card and crank both turn about (131, 136) of the face. The face is drawn
-// twice, under and over the card; its upper half is a window of pure black,
-// so that only that half of the card shows, under the index mark at
-// (123, 5). The card's north is straight up from its pivot (110, 110); the
-// crank's arm runs from its pivot (21, 23) to the tip point (124, 79).
+// Card and crank both turn about the face's centre. The face is drawn twice,
+// under and over the card; its upper half is a window of pure black, so that
+// only that half of the card shows, under the index mark. The card's north is
+// straight up from its pivot; the crank's arm runs from its pivot to the tip
+// point (course_setter/course_setter_geometry.h has the points).
 #include <cmath>
 #include <string>
 
+#include "course_setter/course_setter_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(131, 136);     // on the face
-constexpr Point kCardCentre = pixel(110, 110); // on the card
+namespace geo = course_setter_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kCentre = pixel(geo::kCentre);         // on the face
+constexpr Point kCardCentre = pixel(geo::kCardPivot);  // on the card
 constexpr double kCardRadius = 109.5;
 constexpr double kWindow = 107;                // window radius: the card always fills it
-constexpr Point kCrankPivot = pixel(21, 23);
-constexpr Point kCrankTip = pixel(124, 79);
+constexpr Point kCrankPivot = pixel(geo::kCrankPivot);
+constexpr Point kCrankTip = pixel(geo::kCrankTip);
 
 void face(cairo_t* cr) {
     case_plate(cr, 0, 0, 269, 269, 14);
@@ -135,20 +138,21 @@ constexpr Rgb kCard{30, 30, 33};
 } // namespace
 
 void add_course_setter(Catalogue& c) {
-    c.add({4000, "setter_face", 269, 269, Keying::Keyed, kCard, Depth::Indexed8, face});
-    c.add({5000, "setter_card", 220, 220, Keying::Keyed, kFace, Depth::Indexed8, card});
-    c.add({6000, "setter_crank", 130, 93, Keying::Keyed, kFace, Depth::Indexed8, crank});
-    c.add({7000, "setter_index", 21, 18, Keying::Keyed, kFace, Depth::Indexed8, index_mark});
+    c.add(geo::kFace, "setter_face", Keying::Keyed, kCard, face);
+    c.add(geo::kCard, "setter_card", Keying::Keyed, kFace, card);
+    c.add(geo::kCrank, "setter_crank", Keying::Keyed, kFace, crank);
+    c.add(geo::kIndex, "setter_index", Keying::Keyed, kFace, index_mark);
+    c.checks(geo::kChecks);
 
     const double value = 33;  // the card turns by -value, the crank by -36 x value
     c.preview({"Course setter at 33\u00B0",
                269,
                269,
-               {{.id = 4000, .at = {0, 0}},
-                {.id = 5000, .at = kCentre, .pivot = kCardCentre, .degrees = -value},
-                {.id = 4000, .at = {0, 0}},
-                {.id = 7000, .at = {123, 5}},
-                {.id = 6000, .at = kCentre, .pivot = kCrankPivot, .degrees = std::fmod(-36 * value, 360.0)}}});
+               {{.id = geo::kFace.id, .at = {0, 0}},
+                {.id = geo::kCard.id, .at = kCentre, .pivot = kCardCentre, .degrees = -value},
+                {.id = geo::kFace.id, .at = {0, 0}},
+                {.id = geo::kIndex.id, .at = {geo::kIndexAt.x, geo::kIndexAt.y}},
+                {.id = geo::kCrank.id, .at = kCentre, .pivot = kCrankPivot, .degrees = std::fmod(-36 * value, 360.0)}}});
 }
 
 } // namespace art
