@@ -3,12 +3,14 @@
 // halves of the wheel send the host's rudder trim key events.
 #include <cmath>
 
+#include "gauges/engine/rudder_trim_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = rudder_trim_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Callbacks -----------------------------------------------------------------
 // Wheel: six pictures per 10/3 degrees of trim, advancing as the trim grows.
@@ -22,10 +24,10 @@ static double GAUGE_CALL rudder_trim_wheel_cb(IconElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    rudder_trim_bmp_face = 1410,    // 250 x 85 face, NOSE LEFT / NOSE RIGHT
-    rudder_trim_bmp_overlay = 1420, // 250 x 85 face overlay
-    rudder_trim_bmp_pointer = 1430, // 4 x 15 pointer
-    rudder_trim_bmp_wheel = 1441,   // 200 x 40 wheel, six phases 1441 to 1446
+    rudder_trim_bmp_face = geo::kFace.id,       // face, NOSE LEFT / NOSE RIGHT
+    rudder_trim_bmp_overlay = geo::kCover.id,   // face overlay
+    rudder_trim_bmp_pointer = geo::kPointer.id, // pointer
+    rudder_trim_bmp_wheel = geo::kWheel.id,     // wheel, geo::kWheelPictures phases
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -62,7 +64,7 @@ static SliderElement rudder_trim_pointer = {
     .head = {
         .kind = kSlider,
         .bitmap = rudder_trim_bmp_pointer,
-        .position = {120, 25},
+        .position = {geo::kPointerRest.x, geo::kPointerRest.y},
         .pivot = {0, 0},
         .gauge = &rudder_trim_header,
         .children = rudder_trim_pointer_children,
@@ -80,7 +82,7 @@ static IconElement rudder_trim_wheel = {
     .head = {
         .kind = kIcon,
         .bitmap = rudder_trim_bmp_wheel,
-        .position = {30, 36},
+        .position = {geo::kWheelBox.x, geo::kWheelBox.y},
         .pivot = {0, 0},
         .gauge = &rudder_trim_header,
         .children = rudder_trim_wheel_children,
@@ -116,11 +118,11 @@ static const MouseRect rudder_trim_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB78, .flags = 0, .event = 0, .function = nullptr},
     // the wheel
-    {.kind = kMouseParent, .box = {30, 36, 200, 40}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kWheelBox.x, geo::kWheelBox.y, geo::kWheelBox.width, geo::kWheelBox.height}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // left half, NOSE LEFT
-    {.kind = kMouseChild, .box = {0, 0, 100, 40}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kWheelBox.width / 2, geo::kWheelBox.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_left, .function = nullptr},
     // right half, NOSE RIGHT
-    {.kind = kMouseChild, .box = {100, 0, 100, 40}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kWheelBox.width / 2, 0, geo::kWheelBox.width / 2, geo::kWheelBox.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = rudder_trim_event_right, .function = nullptr},
     kMouseRowEndParent, // closes the wheel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -3,6 +3,7 @@
 // on the wheel's halves send a new absolute trim position (key event 0x100AA).
 #include <cmath>
 
+#include "gauges/engine/vertical_trim_geometry.h"
 #include "module/gauges.h"
 #include "module/host_lookup.h"
 #include "module/module_frame.h"
@@ -10,6 +11,7 @@
 namespace vandor {
 
 using namespace gauge;
+namespace geo = vertical_trim_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Host variables ----------------------------------------------------------
 enum : std::int32_t {
@@ -63,10 +65,10 @@ static std::int32_t GAUGE_CALL elevator_trim_lower_mf(PixelPoint*, std::uint32_t
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    vertical_trim_bmp_face = 1450,    // 100 x 270 face, NOSE DOWN at the top, NOSE UP below
-    vertical_trim_bmp_overlay = 1460, // 100 x 270 face overlay
-    vertical_trim_bmp_pointer = 1470, // 15 x 3 pointer
-    vertical_trim_bmp_wheel = 1481,   // 35 x 230 wheel, six phases 1481 to 1486
+    vertical_trim_bmp_face = geo::kFace.id,       // face, NOSE DOWN at the top, NOSE UP below
+    vertical_trim_bmp_overlay = geo::kCover.id,   // face overlay
+    vertical_trim_bmp_pointer = geo::kPointer.id, // pointer
+    vertical_trim_bmp_wheel = geo::kWheel.id,     // wheel, geo::kWheelPictures phases
 };
 
 // --- Elements, drawn 1 to 4 ------------------------------------------------------
@@ -92,7 +94,7 @@ static SliderElement vertical_trim_pointer = {
     .head = {
         .kind = kSlider,
         .bitmap = vertical_trim_bmp_pointer,
-        .position = {64, 106},
+        .position = {geo::kPointerRest.x, geo::kPointerRest.y},
         .pivot = {0, 0},
         .gauge = &vertical_trim_header,
         .children = vertical_trim_pointer_children,
@@ -110,7 +112,7 @@ static IconElement vertical_trim_wheel = {
     .head = {
         .kind = kIcon,
         .bitmap = vertical_trim_bmp_wheel,
-        .position = {14, 14},
+        .position = {geo::kWheelAt.x, geo::kWheelAt.y},
         .pivot = {0, 0},
         .gauge = &vertical_trim_header,
         .children = vertical_trim_wheel_children,
@@ -146,11 +148,11 @@ static const MouseRect vertical_trim_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB53, .flags = 0, .event = 0, .function = nullptr},
     // the wheel
-    {.kind = kMouseParent, .box = {14, 14, 25, 230}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kWheelBox.x, geo::kWheelBox.y, geo::kWheelBox.width, geo::kWheelBox.height}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // upper half, NOSE DOWN
-    {.kind = kMouseChild, .box = {0, 0, 25, 115}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_upper_mf},
+    {.kind = kMouseChild, .box = {0, 0, geo::kWheelBox.width, geo::kWheelBox.height / 2}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_upper_mf},
     // lower half, NOSE UP
-    {.kind = kMouseChild, .box = {0, 115, 25, 115}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_lower_mf},
+    {.kind = kMouseChild, .box = {0, geo::kWheelBox.height / 2, geo::kWheelBox.width, geo::kWheelBox.height / 2}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = elevator_trim_lower_mf},
     kMouseRowEndParent, // closes the wheel
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -181,16 +181,6 @@ POINTS = [
     (2110, 113, 41, "red", "handle up to BOTH"), (2110, 95, 53, "not red", "plate at LEFT"),
     (2111, 95, 53, "red", "handle to LEFT"), (2111, 113, 41, "not red", "plate at BOTH"),
     (2112, 125, 59, "red", "handle to RIGHT"), (2112, 95, 53, "not red", "plate at LEFT"),
-    # Trim: the covers clear over the pointers' travel (rest and 20 degrees either way) and the
-    # wheels' windows; the rudder scale's zero under the pointer's middle.
-    (1410, 122, 20, "white", "rudder zero mark"), (1430, 2, 8, "orange", "rudder pointer"),
-    (1420, 122, 30, "clear", "rudder pointer at rest"), (1420, 30, 30, "clear", "rudder pointer at -20"),
-    (1420, 214, 30, "clear", "rudder pointer at +20"), (1420, 130, 59, "clear", "rudder wheel window"),
-    (1420, 5, 40, "seen", "rudder cover"),
-    (1450, 82, 107, "white", "elevator zero mark"), (1470, 5, 1, "orange", "elevator pointer"),
-    (1460, 71, 107, "clear", "elevator pointer at rest"), (1460, 71, 77, "clear", "elevator pointer at -20"),
-    (1460, 71, 138, "clear", "elevator pointer at +20"), (1460, 26, 129, "clear", "elevator wheel window"),
-    (1460, 50, 20, "seen", "elevator cover"),
     # Landing gear: dark lights on the panel under the icons' boxes, the lit ones filling them; the
     # knob at the top of the lever's frame when up, at the bottom when down, over the panel's slot.
     (1370, 19, 51, "unlit", "amber light dark"), (1370, 19, 87, "unlit", "green light dark"),

@@ -14,10 +14,15 @@
 #include <functional>
 #include <numbers>
 
+#include "gauges/engine/rudder_trim_geometry.h"
+#include "gauges/engine/vertical_trim_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
+
+namespace rudder = rudder_trim_geometry;      // bitmaps and points, shared with the records
+namespace elevator = vertical_trim_geometry;  // the same for the elevator trim
 
 constexpr double kRidgeSpacing = 7.5;  // degrees of the wheel between ridges
 constexpr int kPhases = 6;
@@ -94,7 +99,7 @@ void trim_face(cairo_t* cr, double w, double h, const Window& scale, const Windo
 
 // --- Rudder trim -------------------------------------------------------------
 
-constexpr double kRudderZero = 122;       // the pointer's middle at zero trim
+constexpr double kRudderZero = rudder::kPointerMiddle;  // the pointer's middle at zero trim
 constexpr double kRudderPerDegree = 4.6;
 constexpr Window kScaleWindow{16, 16, 218, 26}, kWheelWindow{41, 45, 178, 28};
 
@@ -105,8 +110,8 @@ void rudder_face(cairo_t* cr) {
 }
 
 void rudder_wheel(cairo_t* cr, int picture) {
-    // The icon's box is (30, 36, 200, 40); the rim shows in the window.
-    cairo_translate(cr, 100, 23);
+    // The icon's box is rudder::kWheelBox; the rim shows in the window.
+    cairo_translate(cr, rudder::kWheelBox.width / 2, 23);
     wheel_rim(cr, 90, 26, static_cast<double>(picture) / kPhases);
 }
 
@@ -127,7 +132,7 @@ void rudder_cover(cairo_t* cr) {
 
 // --- Elevator trim -----------------------------------------------------------
 
-constexpr double kElevatorZero = 107.5;  // the pointer's middle row at zero trim
+constexpr double kElevatorZero = elevator::kPointerMiddle;  // the pointer's middle row at zero trim
 constexpr double kElevatorPerDegree = 1.525;
 constexpr Window kElevatorScale{56, 64, 34, 87}, kElevatorWheel{15, 24, 22, 210};
 
@@ -168,34 +173,37 @@ constexpr Rgb kPlate{40, 40, 44};
 } // namespace
 
 void add_trim(Catalogue& c) {
-    c.add({1410, "rudder_trim_face", 250, 85, Keying::Opaque, kPlate, Depth::Indexed8, rudder_face});
-    c.add({1420, "rudder_trim_cover", 250, 85, Keying::Keyed, kPlate, Depth::Indexed8, rudder_cover});
-    c.add({1430, "rudder_trim_pointer", 4, 15, Keying::Keyed, kPlate, Depth::Indexed4, rudder_pointer});
-    c.add({1450, "elevator_trim_face", 100, 270, Keying::Opaque, kPlate, Depth::Indexed8, elevator_face});
-    c.add({1460, "elevator_trim_cover", 100, 270, Keying::Keyed, kPlate, Depth::Indexed8, elevator_cover});
-    c.add({1470, "elevator_trim_pointer", 15, 3, Keying::Keyed, kPlate, Depth::Indexed8, elevator_pointer});
+    static_assert(rudder::kWheelPictures == kPhases && elevator::kWheelPictures == kPhases);
+    c.add(rudder::kFace, "rudder_trim_face", Keying::Opaque, kPlate, rudder_face);
+    c.add(rudder::kCover, "rudder_trim_cover", Keying::Keyed, kPlate, rudder_cover);
+    c.add(rudder::kPointer, "rudder_trim_pointer", Keying::Keyed, kPlate, rudder_pointer);
+    c.add(elevator::kFace, "elevator_trim_face", Keying::Opaque, kPlate, elevator_face);
+    c.add(elevator::kCover, "elevator_trim_cover", Keying::Keyed, kPlate, elevator_cover);
+    c.add(elevator::kPointer, "elevator_trim_pointer", Keying::Keyed, kPlate, elevator_pointer);
     for (int k = 0; k < kPhases; ++k) {
         const std::string n = std::to_string(k + 1);
-        c.add({1441 + k, "rudder_trim_wheel_" + n, 200, 40, Keying::Keyed, kPlate, Depth::Indexed8,
-               [k](cairo_t* cr) { rudder_wheel(cr, k); }});
-        c.add({1481 + k, "elevator_trim_wheel_" + n, 35, 230, Keying::Keyed, kPlate, Depth::Indexed8,
-               [k](cairo_t* cr) { elevator_wheel(cr, k); }});
+        c.add(rudder::wheel(k), "rudder_trim_wheel_" + n, Keying::Keyed, kPlate,
+              [k](cairo_t* cr) { rudder_wheel(cr, k); });
+        c.add(elevator::wheel(k), "elevator_trim_wheel_" + n, Keying::Keyed, kPlate,
+              [k](cairo_t* cr) { elevator_wheel(cr, k); });
     }
+    c.checks(rudder::kChecks);
+    c.checks(elevator::kChecks);
 
     c.preview({"Rudder_Trim, 8 degrees nose right",
                250,
                85,
-               {{.id = 1410, .at = {0, 0}},
-                {.id = 1441, .at = {30, 36}},
-                {.id = 1430, .at = {120 + 8 * kRudderPerDegree, 25}},
-                {.id = 1420, .at = {0, 0}}}});
+               {{.id = rudder::kFace.id, .at = {0, 0}},
+                {.id = rudder::kWheel.id, .at = {rudder::kWheelBox.x, rudder::kWheelBox.y}},
+                {.id = rudder::kPointer.id, .at = {rudder::kPointerRest.x + 8 * kRudderPerDegree, rudder::kPointerRest.y}},
+                {.id = rudder::kCover.id, .at = {0, 0}}}});
     c.preview({"Vertical_Trim, 10 degrees nose up",
                100,
                270,
-               {{.id = 1450, .at = {0, 0}},
-                {.id = 1483, .at = {14, 14}},
-                {.id = 1470, .at = {64, 106 + 10 * kElevatorPerDegree}},
-                {.id = 1460, .at = {0, 0}}}});
+               {{.id = elevator::kFace.id, .at = {0, 0}},
+                {.id = elevator::wheel(2).id, .at = {elevator::kWheelAt.x, elevator::kWheelAt.y}},
+                {.id = elevator::kPointer.id, .at = {elevator::kPointerRest.x, elevator::kPointerRest.y + 10 * kElevatorPerDegree}},
+                {.id = elevator::kCover.id, .at = {0, 0}}}});
 }
 
 } // namespace art
