@@ -3,18 +3,20 @@
 // 303 on the right). Records only: the host moves both needles.
 #include <iterator>
 
+#include "gauges/engine/fuel_quantity_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = fuel_quantity_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    fuel_quantity_bmp_scales = 2010, // 232 x 59 both scales
-    fuel_quantity_bmp_needle = 2020, // 31 x 6 needle tip, pointing right
-    fuel_quantity_bmp_labels = 2030, // 232 x 59 labels over the needles
+    fuel_quantity_bmp_scales = geo::kScales.id, // both scales
+    fuel_quantity_bmp_needle = geo::kNeedle.id, // needle tip, pointing right
+    fuel_quantity_bmp_labels = geo::kLabels.id, // labels over the needles
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -27,14 +29,14 @@ enum : std::int32_t {
 // Quantity on the dial's scale, 0 at the empty mark and 50 at the full end.
 // The first two rows share a point: everything up to 0 is empty.
 static const NonlinearityRow fuel_quantity_left_table[] = {
-    {.point = {17, 36}, .value = -1, .angle = 0},
-    {.point = {17, 36}, .value = 0, .angle = 0},
-    {.point = {83, 36}, .value = 50, .angle = 0},
+    {.point = {geo::kLeftEmpty.at.x, geo::kLeftEmpty.at.y}, .value = -1, .angle = 0},
+    {.point = {geo::kLeftEmpty.at.x, geo::kLeftEmpty.at.y}, .value = geo::kLeftEmpty.value, .angle = 0},
+    {.point = {geo::kLeftFull.at.x, geo::kLeftFull.at.y}, .value = geo::kLeftFull.value, .angle = 0},
 };
 static const NonlinearityRow fuel_quantity_right_table[] = {
-    {.point = {139, 36}, .value = -1, .angle = 0},
-    {.point = {139, 36}, .value = 0, .angle = 0},
-    {.point = {204, 36}, .value = 50, .angle = 0},
+    {.point = {geo::kRightEmpty.at.x, geo::kRightEmpty.at.y}, .value = -1, .angle = 0},
+    {.point = {geo::kRightEmpty.at.x, geo::kRightEmpty.at.y}, .value = geo::kRightEmpty.value, .angle = 0},
+    {.point = {geo::kRightFull.at.x, geo::kRightFull.at.y}, .value = geo::kRightFull.value, .angle = 0},
 };
 
 // Shared by both needles: failure systems 20, 10 and 2 (key -> action).
@@ -46,8 +48,8 @@ static const FailureRow fuel_quantity_needle_failures[] = {
 };
 
 // --- Elements, drawn 1 to 4 ------------------------------------------------------
-// The needles turn about points below the gauge (y 92 on a 59-pixel
-// background); the pivot (-44, 3) lies left of the bitmap, so that the tip is
+// The needles turn about points below the gauge (geo::kLeftPivot and
+// geo::kRightPivot); the pivot geo::kNeedlePivot lies left of the bitmap, so that the tip is
 // drawn 44 to 75 pixels out from the turning point and the root stays hidden.
 // 4: labels over the needles.
 static StaticElement fuel_quantity_labels = {
@@ -70,8 +72,8 @@ static NeedleElement fuel_quantity_right = {
     .head = {
         .kind = kNeedle,
         .bitmap = fuel_quantity_bmp_needle,
-        .position = {178, 92},
-        .pivot = {-44, 3},
+        .position = {geo::kRightPivot.x, geo::kRightPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &fuel_quantity_header,
         .children = fuel_quantity_right_children,
         .failures = fuel_quantity_needle_failures,
@@ -90,8 +92,8 @@ static NeedleElement fuel_quantity_left = {
     .head = {
         .kind = kNeedle,
         .bitmap = fuel_quantity_bmp_needle,
-        .position = {57, 92},
-        .pivot = {-44, 3},
+        .position = {geo::kLeftPivot.x, geo::kLeftPivot.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &fuel_quantity_header,
         .children = fuel_quantity_left_children,
         .failures = fuel_quantity_needle_failures,
@@ -127,7 +129,7 @@ static const MouseRect fuel_quantity_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB29, .flags = 0, .event = 0, .function = nullptr},
     // the right gauge
-    {.kind = kMouseParent, .box = {116, 0, 116, 59}, .cursor = -1, .help_id = 0xAB2A, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kRightBox.x, geo::kRightBox.y, geo::kRightBox.width, geo::kRightBox.height}, .cursor = -1, .help_id = 0xAB2A, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the right gauge
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

@@ -1,12 +1,14 @@
 // "Fuel Selector": fuel selector placard. The handle picture follows the
 // host's selector position (host variable 307, an integer: 1 BOTH, 2 LEFT,
 // 3 RIGHT); clicking a position's area sends that position's key event.
+#include "gauges/engine/fuel_selector_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = fuel_selector_geometry;  // bitmaps and boxes, shared with the artwork
 
 // --- Callbacks -----------------------------------------------------------------
 // Handle: the host delivers variable 307 as a signed 32-bit integer in the
@@ -20,8 +22,8 @@ static double GAUGE_CALL fuel_selector_cb(IconElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    fuel_selector_bmp_placard = 2100, // 220 x 90 placard
-    fuel_selector_bmp_handle = 2110,  // 220 x 90 handle at BOTH; 2111 LEFT, 2112 RIGHT
+    fuel_selector_bmp_placard = geo::kPlacard.id, // placard
+    fuel_selector_bmp_handle = geo::kBoth.id,     // handle at BOTH; then geo::kLeft, geo::kRight
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -78,11 +80,11 @@ static const MouseRect fuel_selector_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB2D, .flags = 0, .event = 0, .function = nullptr},
     // LEFT, the lower left
-    {.kind = kMouseChild, .box = {0, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kLeftBox.x, geo::kLeftBox.y, geo::kLeftBox.width, geo::kLeftBox.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_left, .function = nullptr},
     // BOTH, the top
-    {.kind = kMouseChild, .box = {60, 0, 110, 36}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_both, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kBothBox.x, geo::kBothBox.y, geo::kBothBox.width, geo::kBothBox.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_both, .function = nullptr},
     // RIGHT, the lower right
-    {.kind = kMouseChild, .box = {170, 36, 60, 54}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kRightBox.x, geo::kRightBox.y, geo::kRightBox.width, geo::kRightBox.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = fuel_selector_event_right, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };

@@ -57,13 +57,17 @@ def read_sizes(path):
 
 
 def read_points(path):
-    """The "POINT ID X Y KIND WHY" lines of a sizes table, as POINTS has them."""
+    """The "POINT ID X Y KIND WHY" lines of a sizes table, as POINTS has them.
+    A kind may be of two words ("not red"): the longest of KINDS that begins
+    the rest of the line is taken."""
     points = []
     with open(path, encoding="utf-8") as f:
         for line in f:
-            words = line.split(maxsplit=5)
+            words = line.split(maxsplit=4)
             if words and words[0] == "POINT":
-                points.append((int(words[1]), int(words[2]), int(words[3]), words[4], words[5].strip()))
+                rest = words[4].strip()
+                kind = max((k for k in KINDS if rest.startswith(k + " ")), key=len, default=rest.split()[0])
+                points.append((int(words[1]), int(words[2]), int(words[3]), kind, rest[len(kind):].strip()))
     return points
 
 
@@ -169,18 +173,6 @@ POINTS = [
     (1090, 1, 6, "orange", "arrow tip"), (1090, 0, 0, "clear", "arrow corner"),
     (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
     (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
-    # Fuel: the tables' E and F points on the scales' marks, the overlay clear above them;
-    # the selector's handle toward BOTH, LEFT and RIGHT.
-    (2010, 17, 36, "mark", "left E"), (2010, 83, 36, "mark", "left F"),
-    (2010, 139, 36, "mark", "right E"), (2010, 204, 36, "mark", "right F"),
-    (2020, 0, 3, "seen", "needle at 44 pixels out"), (2020, 26, 3, "seen", "needle tip"),
-    (2020, 15, 0, "clear", "beside the needle"),
-    (2030, 17, 36, "clear", "over left E"), (2030, 83, 36, "clear", "over left F"),
-    (2030, 139, 36, "clear", "over right E"), (2030, 204, 36, "clear", "over right F"),
-    (2030, 57, 50, "seen", "hood over the left needle's root"),
-    (2110, 113, 41, "red", "handle up to BOTH"), (2110, 95, 53, "not red", "plate at LEFT"),
-    (2111, 95, 53, "red", "handle to LEFT"), (2111, 113, 41, "not red", "plate at BOTH"),
-    (2112, 125, 59, "red", "handle to RIGHT"), (2112, 95, 53, "not red", "plate at LEFT"),
     # Landing gear: dark lights on the panel under the icons' boxes, the lit ones filling them; the
     # knob at the top of the lever's frame when up, at the bottom when down, over the panel's slot.
     (1370, 19, 51, "unlit", "amber light dark"), (1370, 19, 87, "unlit", "green light dark"),

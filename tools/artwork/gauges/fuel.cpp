@@ -16,15 +16,20 @@
 #include <numbers>
 #include <string>
 
+#include "gauges/engine/fuel_quantity_geometry.h"
+#include "gauges/engine/fuel_selector_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
+namespace quantity = fuel_quantity_geometry;  // bitmaps and points, shared with the records
+namespace selector = fuel_selector_geometry;  // the same for the selector
+
 constexpr double kRow = 36.5;    // the scale line's middle
 constexpr double kLbsPerUnit = 6.8;
 constexpr double kHood = 45;     // radius of the overlay's hood about each pivot
-constexpr Point kLeftPivot = pixel(57, 92), kRightPivot = pixel(178, 92);
+constexpr Point kLeftPivot = pixel(quantity::kLeftPivot), kRightPivot = pixel(quantity::kRightPivot);
 
 struct FuelScale {
     TableScale table;
@@ -36,11 +41,11 @@ struct FuelScale {
 };
 
 const FuelScale& left_scale() {
-    static const FuelScale s{TableScale(kLeftPivot, {{0, pixel(17, 36)}, {50, pixel(83, 36)}})};
+    static const FuelScale s{TableScale(kLeftPivot, {{quantity::kLeftEmpty.value, pixel(quantity::kLeftEmpty.at)}, {quantity::kLeftFull.value, pixel(quantity::kLeftFull.at)}})};
     return s;
 }
 const FuelScale& right_scale() {
-    static const FuelScale s{TableScale(kRightPivot, {{0, pixel(139, 36)}, {50, pixel(204, 36)}})};
+    static const FuelScale s{TableScale(kRightPivot, {{quantity::kRightEmpty.value, pixel(quantity::kRightEmpty.at)}, {quantity::kRightFull.value, pixel(quantity::kRightFull.at)}})};
     return s;
 }
 
@@ -116,7 +121,7 @@ void fuel_needle(cairo_t* cr) {
 }
 
 // Fuel selector.
-constexpr Point kHub{110, 56};
+constexpr Point kHub{selector::kHub.x, selector::kHub.y};
 
 void placard(cairo_t* cr) {
     case_plate(cr, 0, 0, 220, 90, 6);
@@ -173,26 +178,25 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_fuel(Catalogue& c) {
-    c.add({2010, "fuel_quantity_scales", 232, 59, Keying::Opaque, kFace, Depth::Indexed8, fuel_face});
-    c.add({2020, "fuel_quantity_needle", 31, 6, Keying::Keyed, kFace, Depth::Indexed8, fuel_needle});
-    c.add({2030, "fuel_quantity_labels", 232, 59, Keying::Keyed, kFace, Depth::Indexed8, fuel_labels});
-    c.add({2100, "fuel_selector_placard", 220, 90, Keying::Opaque, kFace, Depth::Indexed8, placard});
-    c.add({2110, "fuel_selector_both", 220, 90, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { handle(cr, 0); }});
-    c.add({2111, "fuel_selector_left", 220, 90, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { handle(cr, -90); }});
-    c.add({2112, "fuel_selector_right", 220, 90, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { handle(cr, 90); }});
+    c.add(quantity::kScales, "fuel_quantity_scales", Keying::Opaque, kFace, fuel_face);
+    c.add(quantity::kNeedle, "fuel_quantity_needle", Keying::Keyed, kFace, fuel_needle);
+    c.add(quantity::kLabels, "fuel_quantity_labels", Keying::Keyed, kFace, fuel_labels);
+    c.add(selector::kPlacard, "fuel_selector_placard", Keying::Opaque, kFace, placard);
+    c.add(selector::kBoth, "fuel_selector_both", Keying::Opaque, kFace, [](cairo_t* cr) { handle(cr, 0); });
+    c.add(selector::kLeft, "fuel_selector_left", Keying::Opaque, kFace, [](cairo_t* cr) { handle(cr, -90); });
+    c.add(selector::kRight, "fuel_selector_right", Keying::Opaque, kFace, [](cairo_t* cr) { handle(cr, 90); });
+    c.checks(quantity::kChecks);
+    c.checks(selector::kChecks);
 
-    const Point root = pixel(-44, 3);
+    const Point root = pixel(quantity::kNeedlePivot);
     c.preview({"Fuel_Quantity, 35 and 12 units",
                232,
                59,
-               {{.id = 2010, .at = {0, 0}},
-                {.id = 2020, .at = kLeftPivot, .pivot = root, .degrees = left_scale().table.angle(35) - 90},
-                {.id = 2020, .at = kRightPivot, .pivot = root, .degrees = right_scale().table.angle(12) - 90},
-                {.id = 2030, .at = {0, 0}}}});
-    c.preview({"Fuel Selector on LEFT", 220, 90, {{.id = 2111, .at = {0, 0}}}});
+               {{.id = quantity::kScales.id, .at = {0, 0}},
+                {.id = quantity::kNeedle.id, .at = kLeftPivot, .pivot = root, .degrees = left_scale().table.angle(35) - 90},
+                {.id = quantity::kNeedle.id, .at = kRightPivot, .pivot = root, .degrees = right_scale().table.angle(12) - 90},
+                {.id = quantity::kLabels.id, .at = {0, 0}}}});
+    c.preview({"Fuel Selector on LEFT", 220, 90, {{.id = selector::kLeft.id, .at = {0, 0}}}});
 }
 
 } // namespace art
