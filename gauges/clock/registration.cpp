@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gauges/clock/registration_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 #include "module/parameters.h"
@@ -86,7 +87,7 @@ static double GAUGE_CALL registration_text_cb(StringElement* element) {
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    registration_bmp_background = 2200, // 150 x 25, black
+    registration_bmp_background = registration_geometry::kBackground.id, // black
 };
 
 // --- Elements: background, placard text ----------------------------------------------
@@ -109,8 +110,8 @@ static StringElement registration_text = {
         {.id = kNoVariable},
         {.id = kNoVariable},
     },
-    .box_w = 150,
-    .box_h = 25,
+    .box_w = registration_geometry::kBackground.width,
+    .box_h = registration_geometry::kBackground.height,
     .text_colour = 0xFFFFFF,
     .background_colour = 0x000000,
     .highlight_colour = 0x5C5C5C,

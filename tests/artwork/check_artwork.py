@@ -189,15 +189,13 @@ POINTS = [
     (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
     (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
     # Clock and timer: the window's glass under every corner of the readouts' boxes (dark under the
-    # red text, light under the near-black), the timer's buttons under their 9 x 9 mouse boxes;
-    # the placard's background all transparent.
+    # red text, light under the near-black), the timer's buttons under their 9 x 9 mouse boxes.
     (1320, 17, 23, "dark", "volts box"), (1320, 70, 35, "dark", "volts box"),
     (1320, 11, 39, "dark", "time box"), (1320, 76, 56, "dark", "time box"),
     (1330, 8, 29, "light", "upper line"), (1330, 82, 40, "light", "upper line"),
     (1330, 8, 42, "light", "lower line"), (1330, 82, 53, "light", "lower line"),
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
     (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
-    (2200, 0, 0, "clear", "placard"), (2200, 75, 12, "clear", "placard"), (2200, 149, 24, "clear", "placard"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where

@@ -2,12 +2,15 @@
 // black, the host's transparent colour: the registration stands on the panel
 // itself in the font and colour that the gauge's parameters choose, so no
 // plate of ours can clash with them.
+#include "gauges/clock/registration_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 
 void add_registration(Catalogue& c) {
-    c.add({2200, "registration_background", 150, 25, Keying::Keyed, {0, 0, 0}, Depth::Indexed8, [](cairo_t*) {}});
+    namespace geo = registration_geometry;  // the bitmap, shared with the records
+    c.add(geo::kBackground, "registration_background", Keying::Keyed, {0, 0, 0}, [](cairo_t*) {});
+    c.checks(geo::kChecks);
 }
 
 } // namespace art
