@@ -2,12 +2,14 @@
 // two decimals (VOLTS), the lower one the time of day from variables 3, 4 and
 // 5 (hours, minutes, seconds) as hh:mm:ss; digit halves send key events.
 #include "gauges/clock/readout_text.h"
+#include "gauges/clock/clock_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = clock_geometry;  // the bitmap and boxes, shared with the artwork
 
 // --- Callbacks -------------------------------------------------------------------
 // Time readout: hh:mm:ss; returns the sum of the three values as read.
@@ -29,7 +31,7 @@ static double GAUGE_CALL clock_readout_cb(StringElement* element) {
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    clock_bmp_face = 1320, // 88 x 88 bezel with the dark display window
+    clock_bmp_face = geo::kFace.id, // bezel with the dark display window
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -70,7 +72,7 @@ static StringElement clock_time = {
     .head = {
         .kind = kString,
         .bitmap = -1,
-        .position = {11, 39},
+        .position = {geo::kTimeBox.x, geo::kTimeBox.y},
         .pivot = {0, 0},
         .gauge = &clock_header,
         .children = nullptr,
@@ -83,8 +85,8 @@ static StringElement clock_time = {
         {.id = clock_var_minutes},
         {.id = clock_var_seconds},
     },
-    .box_w = 66,
-    .box_h = 18,
+    .box_w = geo::kTimeBox.width,
+    .box_h = geo::kTimeBox.height,
     .text_colour = 0x0000FF,
     .background_colour = 0x000000,
     .highlight_colour = 0x00FF00,
@@ -103,7 +105,7 @@ static StringElement clock_readout = {
     .head = {
         .kind = kString,
         .bitmap = -1,
-        .position = {17, 23},
+        .position = {geo::kVoltsBox.x, geo::kVoltsBox.y},
         .pivot = {0, 0},
         .gauge = &clock_header,
         .children = clock_readout_children,
@@ -116,8 +118,8 @@ static StringElement clock_readout = {
         {.id = kNoVariable},
         {.id = kNoVariable},
     },
-    .box_w = 54,
-    .box_h = 13,
+    .box_w = geo::kVoltsBox.width,
+    .box_h = geo::kVoltsBox.height,
     .text_colour = 0x0000FF,
     .background_colour = 0x000000,
     .highlight_colour = 0x00FF00,
@@ -153,21 +155,21 @@ static const MouseRect clock_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits
-    {.kind = kMouseChild, .box = {19, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kHoursRight.x, geo::kHoursRight.y, geo::kHoursRight.width, geo::kHoursRight.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_right, .function = nullptr},
     // left half of the hour digits
-    {.kind = kMouseChild, .box = {11, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kHoursLeft.x, geo::kHoursLeft.y, geo::kHoursLeft.width, geo::kHoursLeft.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_hours_left, .function = nullptr},
     // right half of the minute digits
-    {.kind = kMouseChild, .box = {44, 39, 8, 18}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kMinutesRight.x, geo::kMinutesRight.y, geo::kMinutesRight.width, geo::kMinutesRight.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_right, .function = nullptr},
     // left half of the minute digits
-    {.kind = kMouseChild, .box = {36, 39, 8, 18}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kMinutesLeft.x, geo::kMinutesLeft.y, geo::kMinutesLeft.width, geo::kMinutesLeft.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = clock_event_minutes_left, .function = nullptr},
     // the second digits
-    {.kind = kMouseChild, .box = {61, 39, 16, 18}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_seconds, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kSeconds.x, geo::kSeconds.y, geo::kSeconds.width, geo::kSeconds.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_seconds, .function = nullptr},
     // the upper readout
-    {.kind = kMouseParent, .box = {17, 23, 54, 13}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kVoltsBox.x, geo::kVoltsBox.y, geo::kVoltsBox.width, geo::kVoltsBox.height}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {27, 0, 27, 13}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kVoltsBox.width / 2, 0, geo::kVoltsBox.width / 2, geo::kVoltsBox.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_right, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 27, 13}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kVoltsBox.width / 2, geo::kVoltsBox.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = clock_event_readout_left, .function = nullptr},
     kMouseRowEndParent, // closes the upper readout
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

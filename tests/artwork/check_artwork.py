@@ -188,10 +188,8 @@ POINTS = [
     (1130, 27, 14, "seen", "throttle head"), (1130, 27, 54, "seen", "throttle shaft"), (1130, 0, 0, "clear", "corner"),
     (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
     (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
-    # Clock and timer: the window's glass under every corner of the readouts' boxes (dark under the
-    # red text, light under the near-black), the timer's buttons under their 9 x 9 mouse boxes.
-    (1320, 17, 23, "dark", "volts box"), (1320, 70, 35, "dark", "volts box"),
-    (1320, 11, 39, "dark", "time box"), (1320, 76, 56, "dark", "time box"),
+    # Timer: the window's glass under every corner of the readouts' boxes (light under the
+    # near-black text), the buttons under their 9 x 9 mouse boxes.
     (1330, 8, 29, "light", "upper line"), (1330, 82, 40, "light", "upper line"),
     (1330, 8, 42, "light", "lower line"), (1330, 82, 53, "light", "lower line"),
     (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),

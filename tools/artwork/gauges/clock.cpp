@@ -1,7 +1,8 @@
 // "Clock" (1320): the face of the digital clock, a round bezel round a dark
 // window in which the host writes two red readouts: the volts in the box
-// (17, 23, 54, 13), under the word VOLTS, and the time in (11, 39, 66, 18).
+// kVoltsBox, under the word VOLTS, and the time in kTimeBox (clock_geometry.h).
 // The SELECT and CTRL buttons below are painted only; nothing answers them.
+#include "gauges/clock/clock_geometry.h"
 #include "../artwork.h"
 
 namespace art {
@@ -31,7 +32,8 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_clock(Catalogue& c) {
-    c.add({1320, "clock_face", 88, 88, Keying::Opaque, kFace, Depth::Indexed8, face});
+    c.add(clock_geometry::kFace, "clock_face", Keying::Opaque, kFace, face);
+    c.checks(clock_geometry::kChecks);
 }
 
 } // namespace art
