@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "gauges/clock/readout_text.h"
+#include "gauges/clock/timer_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = timer_geometry;  // the bitmap and boxes, shared with the artwork
 
 // --- Host variables ----------------------------------------------------------
 enum : std::int32_t {
@@ -144,7 +146,7 @@ static std::int32_t GAUGE_CALL timer_seconds_mf(PixelPoint*, std::uint32_t) {
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    timer_bmp_face = 1330, // 98 x 98 CHRONOMETER face with the light window and buttons
+    timer_bmp_face = geo::kFace.id, // CHRONOMETER face with the light window and buttons
 };
 
 // --- Lookup tables -----------------------------------------------------------------
@@ -174,7 +176,7 @@ static StringElement timer_time = {
     .head = {
         .kind = kString,
         .bitmap = -1,
-        .position = {8, 29},
+        .position = {geo::kUpperLine.x, geo::kUpperLine.y},
         .pivot = {0, 0},
         .gauge = &timer_header,
         .children = nullptr,
@@ -187,8 +189,8 @@ static StringElement timer_time = {
         {.id = timer_var_minutes},
         {.id = timer_var_seconds},
     },
-    .box_w = 75,
-    .box_h = 12,
+    .box_w = geo::kUpperLine.width,
+    .box_h = geo::kUpperLine.height,
     .text_colour = 0x080808,
     .background_colour = 0x000000,
     .highlight_colour = 0xFFFFFF,
@@ -207,7 +209,7 @@ static StringElement timer_readout = {
     .head = {
         .kind = kString,
         .bitmap = -1,
-        .position = {8, 42},
+        .position = {geo::kLowerLine.x, geo::kLowerLine.y},
         .pivot = {0, 0},
         .gauge = &timer_header,
         .children = timer_readout_children,
@@ -220,8 +222,8 @@ static StringElement timer_readout = {
         {.id = timer_var_counted},
         {.id = kNoVariable},
     },
-    .box_w = 75,
-    .box_h = 12,
+    .box_w = geo::kLowerLine.width,
+    .box_h = geo::kLowerLine.height,
     .text_colour = 0x080808,
     .background_colour = 0x000000,
     .highlight_colour = 0xFFFFFF,
@@ -256,28 +258,28 @@ static const MouseRect timer_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits
-    {.kind = kMouseChild, .box = {16, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_right_mf},
+    {.kind = kMouseChild, .box = {geo::kHoursRight.x, geo::kHoursRight.y, geo::kHoursRight.width, geo::kHoursRight.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_right_mf},
     // left half of the hour digits
-    {.kind = kMouseChild, .box = {8, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_left_mf},
+    {.kind = kMouseChild, .box = {geo::kHoursLeft.x, geo::kHoursLeft.y, geo::kHoursLeft.width, geo::kHoursLeft.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_hours_left_mf},
     // right half of the minute digits
-    {.kind = kMouseChild, .box = {41, 29, 8, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_right_mf},
+    {.kind = kMouseChild, .box = {geo::kMinutesRight.x, geo::kMinutesRight.y, geo::kMinutesRight.width, geo::kMinutesRight.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_right_mf},
     // left half of the minute digits
-    {.kind = kMouseChild, .box = {33, 29, 8, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_left_mf},
+    {.kind = kMouseChild, .box = {geo::kMinutesLeft.x, geo::kMinutesLeft.y, geo::kMinutesLeft.width, geo::kMinutesLeft.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = timer_minutes_left_mf},
     // the second digits
-    {.kind = kMouseChild, .box = {58, 29, 16, 12}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_seconds_mf},
+    {.kind = kMouseChild, .box = {geo::kSeconds.x, geo::kSeconds.y, geo::kSeconds.width, geo::kSeconds.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_seconds_mf},
     // the lower line
-    {.kind = kMouseParent, .box = {8, 42, 75, 12}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kLowerLine.x, geo::kLowerLine.y, geo::kLowerLine.width, geo::kLowerLine.height}, .cursor = -1, .help_id = 0xAB60, .flags = 0, .event = 0, .function = nullptr},
     // its right half
-    {.kind = kMouseChild, .box = {37, 0, 37, 12}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_right, .function = nullptr},
+    {.kind = kMouseChild, .box = {geo::kLowerLine.width / 2, 0, geo::kLowerLine.width / 2, geo::kLowerLine.height}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_right, .function = nullptr},
     // its left half
-    {.kind = kMouseChild, .box = {0, 0, 37, 12}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_left, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kLowerLine.width / 2, geo::kLowerLine.height}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = timer_event_readout_left, .function = nullptr},
     kMouseRowEndParent, // closes the lower line
     // left button, RST
-    {.kind = kMouseChild, .box = {26, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_reset_mf},
+    {.kind = kMouseChild, .box = {geo::kReset.x, geo::kReset.y, geo::kReset.width, geo::kReset.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_reset_mf},
     // bottom button, MODE
-    {.kind = kMouseChild, .box = {45, 80, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_mode_mf},
+    {.kind = kMouseChild, .box = {geo::kMode.x, geo::kMode.y, geo::kMode.width, geo::kMode.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_mode_mf},
     // right button, ST/SP
-    {.kind = kMouseChild, .box = {64, 71, 9, 9}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_start_stop_mf},
+    {.kind = kMouseChild, .box = {geo::kStartStop.x, geo::kStartStop.y, geo::kStartStop.width, geo::kStartStop.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle, .event = 0, .function = timer_start_stop_mf},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };

@@ -188,12 +188,6 @@ POINTS = [
     (1130, 27, 14, "seen", "throttle head"), (1130, 27, 54, "seen", "throttle shaft"), (1130, 0, 0, "clear", "corner"),
     (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
     (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
-    # Timer: the window's glass under every corner of the readouts' boxes (light under the
-    # near-black text), the buttons under their 9 x 9 mouse boxes.
-    (1330, 8, 29, "light", "upper line"), (1330, 82, 40, "light", "upper line"),
-    (1330, 8, 42, "light", "lower line"), (1330, 82, 53, "light", "lower line"),
-    (1330, 30, 75, "light", "RST button"), (1330, 49, 84, "light", "MODE button"),
-    (1330, 68, 75, "light", "ST/SP button"), (1330, 10, 60, "dark", "face"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where

@@ -1,12 +1,14 @@
 // "Timer" (1330): the chronometer's face. A light window holds the host's
-// two near-black lines, the upper in (8, 29, 75, 12) and the lower in
-// (8, 42, 75, 12); the three push buttons lie under their 9 x 9 mouse boxes:
-// RST at (26, 71) below TIMER, MODE's at (45, 80) below its label, ST/SP at
-// (64, 71) below CLOCK.
+// two near-black lines, in kUpperLine and kLowerLine (timer_geometry.h); the
+// three push buttons lie under their 9 x 9 mouse boxes: RST below TIMER,
+// MODE below its label, ST/SP below CLOCK.
+#include "gauges/clock/timer_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
+
+namespace geo = timer_geometry;  // the bitmap and boxes, shared with the records
 
 void face(cairo_t* cr) {
     case_plate(cr, 0, 0, 98, 98, 6);
@@ -23,8 +25,9 @@ void face(cairo_t* cr) {
         const char* above;
         const char* below;
     };
-    for (const Button& b : {Button{{30.5, 75.5}, "TIMER", "RST"}, Button{{68.5, 75.5}, "CLOCK", "ST/SP"},
-                            Button{{49.5, 84.5}, "MODE", nullptr}}) {
+    for (const Button& b : {Button{pixel(geo::middle(geo::kReset)), "TIMER", "RST"},
+                            Button{pixel(geo::middle(geo::kStartStop)), "CLOCK", "ST/SP"},
+                            Button{pixel(geo::middle(geo::kMode)), "MODE", nullptr}}) {
         push_button(cr, b.centre, 4.5);
         label(cr, b.above, {b.centre.x, b.centre.y - 8.5}, Font::CondensedBold, 5.5, ink::white);
         if (b.below != nullptr) label(cr, b.below, {b.centre.x, b.centre.y + 8.5}, Font::CondensedBold, 5.5, ink::grey);
@@ -36,7 +39,8 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_timer(Catalogue& c) {
-    c.add({1330, "timer_face", 98, 98, Keying::Opaque, kFace, Depth::Indexed8, face});
+    c.add(geo::kFace, "timer_face", Keying::Opaque, kFace, face);
+    c.checks(geo::kChecks);
 }
 
 } // namespace art
