@@ -4,12 +4,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "gauges/engine/tachometer_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = tachometer_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Callbacks -----------------------------------------------------------------
 // Every drum, y axis: a running time v (variable 607, seconds) as the position
@@ -32,12 +34,12 @@ static double GAUGE_CALL hour_meter_drum_cb(MovingElement* element) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    tachometer_bmp_background = 460, // 143 x 143 dial face, RPM x 100
-    tachometer_bmp_needle = 470,     // 66 x 13, pointing right, pivot (7, 7)
-    tachometer_bmp_bezel = 480,      // 143 x 143, black inside the glass
-    tachometer_bmp_digits = 490,     // 8 x 132 white digits 0 to 9 and 0 again; mask 491
-    tachometer_bmp_tenths = 1000,    // 8 x 132 dark digits on light, 0 to 9 and 0; mask 1001
-    tachometer_bmp_mark = 1010,      // 8 x 132 eleven hourglass marks; mask 1011
+    tachometer_bmp_background = geo::kDial.id, // dial face, RPM x 100
+    tachometer_bmp_needle = geo::kNeedle.id,   // pointing right, pivot geo::kNeedlePivot
+    tachometer_bmp_bezel = geo::kBezel.id,     // black inside the glass
+    tachometer_bmp_digits = geo::kDigits.id,   // white digits 0 to 9 and 0 again; mask geo::kDigitsMask
+    tachometer_bmp_tenths = geo::kTenths.id,   // dark digits on light, 0 to 9 and 0; mask geo::kTenthsMask
+    tachometer_bmp_mark = geo::kRunningMark.id, // eleven hourglass marks; mask geo::kRunningMarkMask
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -49,14 +51,14 @@ enum : std::int32_t {
 // --- Lookup tables ---------------------------------------------------------------
 // Revolutions per minute; points under the dial's marks.
 static const NonlinearityRow tachometer_needle_table[] = {
-    {.point = {30, 99}, .value = 0, .angle = 0},
-    {.point = {23, 77}, .value = 500, .angle = 0},
-    {.point = {18, 46}, .value = 1000, .angle = 0},
-    {.point = {44, 25}, .value = 1500, .angle = 0},
-    {.point = {86, 25}, .value = 2000, .angle = 0},
-    {.point = {115, 43}, .value = 2500, .angle = 0},
-    {.point = {119, 74}, .value = 3000, .angle = 0},
-    {.point = {110, 109}, .value = 3500, .angle = 0},
+    {.point = {geo::kRpm0.at.x, geo::kRpm0.at.y}, .value = geo::kRpm0.value, .angle = 0},
+    {.point = {geo::kRpm500.at.x, geo::kRpm500.at.y}, .value = geo::kRpm500.value, .angle = 0},
+    {.point = {geo::kRpm1000.at.x, geo::kRpm1000.at.y}, .value = geo::kRpm1000.value, .angle = 0},
+    {.point = {geo::kRpm1500.at.x, geo::kRpm1500.at.y}, .value = geo::kRpm1500.value, .angle = 0},
+    {.point = {geo::kRpm2000.at.x, geo::kRpm2000.at.y}, .value = geo::kRpm2000.value, .angle = 0},
+    {.point = {geo::kRpm2500.at.x, geo::kRpm2500.at.y}, .value = geo::kRpm2500.value, .angle = 0},
+    {.point = {geo::kRpm3000.at.x, geo::kRpm3000.at.y}, .value = geo::kRpm3000.value, .angle = 0},
+    {.point = {geo::kRpm3500.at.x, geo::kRpm3500.at.y}, .value = geo::kRpm3500.value, .angle = 0},
 };
 
 // Failure system 2 (key -> action).
@@ -82,14 +84,14 @@ static StaticElement tachometer_bezel = {
 };
 static ElementHeader* const tachometer_thousands_children[] = {&tachometer_bezel.head, nullptr};
 
-// 3 to 8: the drums, windows of one 12-pixel cell at y 95, each showing cell
-// 0 at y 0 and cell 10 at its y maximum.
+// 3 to 8: the drums, windows of one 12-pixel cell from geo::kFirstDrum on,
+// each showing cell 0 at y 0 and cell 10 at its y maximum.
 // 8: drum, thousands of hours.
 static MovingElement tachometer_thousands = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_digits,
-        .position = {44, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 0, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_thousands_children,
@@ -108,7 +110,7 @@ static MovingElement tachometer_hundreds = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_digits,
-        .position = {53, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 1, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_hundreds_children,
@@ -127,7 +129,7 @@ static MovingElement tachometer_tens = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_digits,
-        .position = {62, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 2, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_tens_children,
@@ -146,7 +148,7 @@ static MovingElement tachometer_units = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_digits,
-        .position = {71, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 3, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_units_children,
@@ -165,7 +167,7 @@ static MovingElement tachometer_tenths = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_tenths,
-        .position = {80, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 4, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_tenths_children,
@@ -184,7 +186,7 @@ static MovingElement tachometer_mark = {
     .head = {
         .kind = kMovingImage,
         .bitmap = tachometer_bmp_mark,
-        .position = {89, 95},
+        .position = {geo::kFirstDrum.x + geo::kDrumStep * 5, geo::kFirstDrum.y},
         .pivot = {0, 0},
         .gauge = &tachometer_header,
         .children = tachometer_mark_children,
@@ -203,8 +205,8 @@ static NeedleElement tachometer_needle = {
     .head = {
         .kind = kNeedle,
         .bitmap = tachometer_bmp_needle,
-        .position = {72, 72},
-        .pivot = {7, 7},
+        .position = {geo::kCentre.x, geo::kCentre.y},
+        .pivot = {geo::kNeedlePivot.x, geo::kNeedlePivot.y},
         .gauge = &tachometer_header,
         .children = tachometer_needle_children,
         .failures = tachometer_needle_failures,

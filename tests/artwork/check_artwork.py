@@ -158,13 +158,6 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Tachometer: the speed table's points on the long marks, the glass over the hour meter.
-    (460, 30, 99, "mark", "0 RPM"), (460, 23, 77, "mark", "500 RPM"), (460, 18, 46, "mark", "1000 RPM"),
-    (460, 44, 25, "mark", "1500 RPM"), (460, 86, 25, "mark", "2000 RPM"), (460, 115, 43, "mark", "2500 RPM"),
-    (460, 119, 74, "mark", "3000 RPM"), (460, 110, 109, "mark", "3500 RPM"),
-    (470, 7, 7, "seen", "needle pivot"), (470, 60, 7, "seen", "needle blade"), (470, 30, 0, "clear", "beside the needle"),
-    (480, 72, 72, "clear", "glass"), (480, 44, 95, "clear", "glass over the left drum"),
-    (480, 96, 106, "clear", "glass over the running mark"), (480, 10, 10, "seen", "screw"),
     # Flaps: the detent marks level with the handle's middle at UP, 10, 20 and FULL (a third of
     # its 50 pixels apart); the cowl flap slot under the knob's middle from CLOSED to OPEN.
     (1070, 40, 18, "mark", "UP mark"), (1070, 40, 35, "mark", "10 mark"), (1070, 40, 51, "mark", "20 mark"),

@@ -9,27 +9,30 @@
 #include <cmath>
 #include <string>
 
+#include "gauges/engine/tachometer_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kCentre = pixel(72, 72);
+namespace geo = tachometer_geometry;  // bitmaps and points, shared with the records
+
+constexpr Point kCentre = pixel(geo::kCentre);
 constexpr double kGlass = 64, kRing = 70.5;
 constexpr double kMarkOuter = 62;
-constexpr double kDrumTop = 95, kDrumLeft = 44, kDrumStep = 9;
-constexpr int kDrums = 6;
+constexpr double kDrumTop = geo::kFirstDrum.y, kDrumLeft = geo::kFirstDrum.x, kDrumStep = geo::kDrumStep;
+constexpr int kDrums = geo::kDrums;
 constexpr Colour kTenths = rgb(236, 232, 220);  // the tenths drum's light ground
 
 const TableScale& rpm() {
-    static const TableScale scale(kCentre, {{0, pixel(30, 99)},
-                                            {500, pixel(23, 77)},
-                                            {1000, pixel(18, 46)},
-                                            {1500, pixel(44, 25)},
-                                            {2000, pixel(86, 25)},
-                                            {2500, pixel(115, 43)},
-                                            {3000, pixel(119, 74)},
-                                            {3500, pixel(110, 109)}});
+    static const TableScale scale(kCentre, {{geo::kRpm0.value, pixel(geo::kRpm0.at)},
+                                            {geo::kRpm500.value, pixel(geo::kRpm500.at)},
+                                            {geo::kRpm1000.value, pixel(geo::kRpm1000.at)},
+                                            {geo::kRpm1500.value, pixel(geo::kRpm1500.at)},
+                                            {geo::kRpm2000.value, pixel(geo::kRpm2000.at)},
+                                            {geo::kRpm2500.value, pixel(geo::kRpm2500.at)},
+                                            {geo::kRpm3000.value, pixel(geo::kRpm3000.at)},
+                                            {geo::kRpm3500.value, pixel(geo::kRpm3500.at)}});
     return scale;
 }
 
@@ -68,7 +71,7 @@ void face(cairo_t* cr) {
 }
 
 void needle(cairo_t* cr) {
-    pointer(cr, pixel(7, 7), {.tip = 57, .tail = 0, .blade_width = 4, .tip_width = 0.8, .tail_width = 0,
+    pointer(cr, pixel(geo::kNeedlePivot), {.tip = 57, .tail = 0, .blade_width = 4, .tip_width = 0.8, .tail_width = 0,
                               .hub_radius = 5.2});
 }
 
@@ -104,27 +107,29 @@ constexpr Rgb kFace{24, 24, 27};
 } // namespace
 
 void add_tachometer(Catalogue& c) {
-    c.add({460, "tachometer_face", 143, 143, Keying::Opaque, kFace, Depth::Indexed8, face});
-    c.add({470, "tachometer_needle", 66, 13, Keying::Keyed, kFace, Depth::Indexed8, needle});
-    c.add({480, "tachometer_bezel", 143, 143, Keying::Keyed, kFace, Depth::Indexed8, bezel});
-    c.add({490, "hour_drum", 8, 132, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { digit_drum(cr, 8, 12, ink::black, ink::white, 10.5); }});
-    c.add({491, "hour_drum_mask", 8, 12, Keying::Mask, kFace, Depth::Indexed8, drum_window});
-    c.add({1000, "hour_tenths_drum", 8, 132, Keying::Opaque, kFace, Depth::Indexed8,
-           [](cairo_t* cr) { digit_drum(cr, 8, 12, kTenths, ink::black, 10.5); }});
-    c.add({1001, "hour_tenths_drum_mask", 8, 12, Keying::Mask, kFace, Depth::Indexed8, drum_window});
-    c.add({1010, "hour_running_mark", 8, 132, Keying::Opaque, kFace, Depth::Indexed8, running_mark});
-    c.add({1011, "hour_running_mark_mask", 8, 12, Keying::Mask, kFace, Depth::Indexed8, drum_window});
+    c.add(geo::kDial, "tachometer_face", Keying::Opaque, kFace, face);
+    c.add(geo::kNeedle, "tachometer_needle", Keying::Keyed, kFace, needle);
+    c.add(geo::kBezel, "tachometer_bezel", Keying::Keyed, kFace, bezel);
+    c.add(geo::kDigits, "hour_drum", Keying::Opaque, kFace,
+          [](cairo_t* cr) { digit_drum(cr, 8, 12, ink::black, ink::white, 10.5); });
+    c.add(geo::kDigitsMask, "hour_drum_mask", Keying::Mask, kFace, drum_window);
+    c.add(geo::kTenths, "hour_tenths_drum", Keying::Opaque, kFace,
+          [](cairo_t* cr) { digit_drum(cr, 8, 12, kTenths, ink::black, 10.5); });
+    c.add(geo::kTenthsMask, "hour_tenths_drum_mask", Keying::Mask, kFace, drum_window);
+    c.add(geo::kRunningMark, "hour_running_mark", Keying::Opaque, kFace, running_mark);
+    c.add(geo::kRunningMarkMask, "hour_running_mark_mask", Keying::Mask, kFace, drum_window);
+    c.checks(geo::kChecks);
 
     // 2,400 RPM; the meter reads 1234.5 with the running mark between cells.
-    Preview p{"Tachometer at 2400 RPM, 1234.5 h", 143, 143, {{.id = 460, .at = {0, 0}}}};
-    p.layers.push_back({.id = 470, .at = kCentre, .pivot = pixel(7, 7), .degrees = rpm().angle(2400) - 90});
+    Preview p{"Tachometer at 2400 RPM, 1234.5 h", 143, 143, {{.id = geo::kDial.id, .at = {0, 0}}}};
+    p.layers.push_back({.id = geo::kNeedle.id, .at = kCentre, .pivot = pixel(geo::kNeedlePivot), .degrees = rpm().angle(2400) - 90});
     const double cells[kDrums] = {1, 2, 3, 4, 5, 3.3};
-    const int strips[kDrums] = {490, 490, 490, 490, 1000, 1010};
+    const int strips[kDrums] = {geo::kDigits.id, geo::kDigits.id, geo::kDigits.id, geo::kDigits.id, geo::kTenths.id,
+                                geo::kRunningMark.id};
     for (int i = 0; i < kDrums; ++i)
         p.layers.push_back({.id = strips[i], .at = {kDrumLeft + kDrumStep * i, kDrumTop}, .mask = strips[i] + 1,
                             .offset = {0, -12 * cells[i]}});
-    p.layers.push_back({.id = 480, .at = {0, 0}});
+    p.layers.push_back({.id = geo::kBezel.id, .at = {0, 0}});
     c.preview(std::move(p));
 }
 
