@@ -3,6 +3,7 @@
 // from the three legs (332 to 334) and each has a press-to-test.
 #include <cstdint>
 
+#include "gauges/engine/landing_gear_geometry.h"
 #include "module/gauges.h"
 #include "module/host_lookup.h"
 #include "module/module_frame.h"
@@ -10,6 +11,7 @@
 namespace vandor {
 
 using namespace gauge;
+namespace geo = landing_gear_geometry;  // bitmaps and boxes, shared with the artwork
 
 // --- Host variables ----------------------------------------------------------
 enum : std::int32_t {
@@ -93,10 +95,10 @@ static std::int32_t GAUGE_CALL gear_locked_test_mf(PixelPoint*, std::uint32_t) {
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    landing_gear_bmp_panel = 1370,  // 108 x 135 panel, both lights unlit
-    landing_gear_bmp_lever = 1380,  // 33 x 110 lever up; 1381 lever down
-    landing_gear_bmp_locked = 1390, // 28 x 28 green light lit
-    landing_gear_bmp_unsafe = 1400, // 28 x 28 amber light lit
+    landing_gear_bmp_panel = geo::kPanel.id,    // panel, both lights unlit
+    landing_gear_bmp_lever = geo::kLeverUp.id,  // lever up; geo::kLeverDown lever down
+    landing_gear_bmp_locked = geo::kLocked.id,  // green light lit
+    landing_gear_bmp_unsafe = geo::kUnsafe.id,  // amber light lit
 };
 
 // --- Lookup tables ---------------------------------------------------------------
@@ -112,7 +114,7 @@ static IconElement landing_gear_lever = {
     .head = {
         .kind = kIcon,
         .bitmap = landing_gear_bmp_lever,
-        .position = {34, 25},
+        .position = {geo::kLever.x, geo::kLever.y},
         .pivot = {0, 0},
         .gauge = &landing_gear_header,
         .children = nullptr,
@@ -131,7 +133,7 @@ static IconElement landing_gear_locked_light = {
     .head = {
         .kind = kIcon,
         .bitmap = landing_gear_bmp_locked,
-        .position = {5, 73},
+        .position = {geo::kLockedLight.x, geo::kLockedLight.y},
         .pivot = {0, 0},
         .gauge = &landing_gear_header,
         .children = nullptr,
@@ -150,7 +152,7 @@ static IconElement landing_gear_unsafe_light = {
     .head = {
         .kind = kIcon,
         .bitmap = landing_gear_bmp_unsafe,
-        .position = {5, 37},
+        .position = {geo::kUnsafeLight.x, geo::kUnsafeLight.y},
         .pivot = {0, 0},
         .gauge = &landing_gear_header,
         .children = nullptr,
@@ -191,19 +193,19 @@ static const MouseRect landing_gear_mouse[] = {
     // the whole gauge, without a help id of its own
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the lever
-    {.kind = kMouseParent, .box = {34, 25, 33, 110}, .cursor = -1, .help_id = 0xAB30, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseParent, .box = {geo::kLever.x, geo::kLever.y, geo::kLever.width, geo::kLever.height}, .cursor = -1, .help_id = 0xAB30, .flags = 0, .event = 0, .function = nullptr},
     // upper half, GEAR UP
-    {.kind = kMouseChild, .box = {0, 0, 33, 55}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_up, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kLever.width, geo::kLever.height / 2}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_up, .function = nullptr},
     // lower half, GEAR DOWN
-    {.kind = kMouseChild, .box = {0, 55, 33, 55}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_down, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, geo::kLever.height / 2, geo::kLever.width, geo::kLever.height / 2}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = landing_gear_event_down, .function = nullptr},
     kMouseRowEndParent, // closes the lever
     // the amber light
-    {.kind = kMouseParent, .box = {5, 37, 28, 28}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_unsafe_test_mf},
+    {.kind = kMouseParent, .box = {geo::kUnsafeLight.x, geo::kUnsafeLight.y, geo::kUnsafeLight.width, geo::kUnsafeLight.height}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kUnsafeLight.width, geo::kUnsafeLight.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_unsafe_test_mf},
     kMouseRowEndParent, // closes the amber light
     // the green light
-    {.kind = kMouseParent, .box = {5, 73, 28, 28}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 28, 28}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_locked_test_mf},
+    {.kind = kMouseParent, .box = {geo::kLockedLight.x, geo::kLockedLight.y, geo::kLockedLight.width, geo::kLockedLight.height}, .cursor = -1, .help_id = 0xAB31, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kLockedLight.width, geo::kLockedLight.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseRepeat, .event = 0, .function = gear_locked_test_mf},
     kMouseRowEndParent, // closes the green light
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

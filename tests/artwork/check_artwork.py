@@ -166,14 +166,6 @@ POINTS = [
     (1090, 1, 6, "orange", "arrow tip"), (1090, 0, 0, "clear", "arrow corner"),
     (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
     (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
-    # Landing gear: dark lights on the panel under the icons' boxes, the lit ones filling them; the
-    # knob at the top of the lever's frame when up, at the bottom when down, over the panel's slot.
-    (1370, 19, 51, "unlit", "amber light dark"), (1370, 19, 87, "unlit", "green light dark"),
-    (1400, 14, 14, "yellow", "amber light lit"), (1400, 0, 0, "clear", "amber light corner"),
-    (1390, 14, 14, "green", "green light lit"), (1390, 27, 27, "clear", "green light corner"),
-    (1380, 16, 17, "seen", "knob up"), (1380, 16, 93, "clear", "nothing down"),
-    (1381, 16, 93, "seen", "knob down"), (1381, 16, 17, "clear", "nothing up"),
-    (1370, 50, 42, "dark", "slot at the knob's up place"), (1370, 50, 110, "dark", "slot towards the down place"),
     # Thrust controls: a slot down the middle of each 54 x 80 mouse column; each knob's head at the
     # top of its bitmap over its shaft.
     (1100, 35, 40, "dark", "throttle slot"), (1100, 35, 80, "dark", "throttle slot at the lower edge"),

@@ -11,15 +11,20 @@
 #include <numbers>
 #include <utility>
 
+#include "gauges/engine/landing_gear_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
-constexpr Point kAmber{19, 51}, kGreen{19, 87};  // centres of the 28 x 28 boxes
+namespace geo = landing_gear_geometry;  // bitmaps and boxes, shared with the records
+
+constexpr Point kAmber{geo::kUnsafeCentre.x, geo::kUnsafeCentre.y};  // centres of the lights' boxes
+constexpr Point kGreen{geo::kLockedCentre.x, geo::kLockedCentre.y};
 constexpr double kLight = 13;
-constexpr double kLeverX = 34, kLeverY = 25;
-constexpr Point kKnobUp{16.5, 17}, kKnobDown{16.5, 93};  // in the lever's frame
+constexpr double kLeverX = geo::kLever.x, kLeverY = geo::kLever.y;
+// In the lever's frame, on the frame's middle line.
+constexpr Point kKnobUp{geo::kLever.width / 2.0, geo::kKnobUp.y}, kKnobDown{geo::kLever.width / 2.0, geo::kKnobDown.y};
 constexpr double kKnob = 14;
 
 constexpr Colour kAmberDark = rgb(98, 64, 16), kAmberDeep = rgb(44, 28, 8);
@@ -75,28 +80,29 @@ constexpr Rgb kPlate{40, 40, 44};
 } // namespace
 
 void add_landing_gear(Catalogue& c) {
-    c.add({1370, "gear_panel", 108, 135, Keying::Opaque, kPlate, Depth::Indexed8, panel});
-    c.add({1380, "gear_lever_up", 33, 110, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { lever(cr, kKnobUp); }});
-    c.add({1381, "gear_lever_down", 33, 110, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { lever(cr, kKnobDown); }});
-    c.add({1390, "gear_locked_lit", 28, 28, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { lit(cr, kGreenLit, kGreenEdge); }});
-    c.add({1400, "gear_unsafe_lit", 28, 28, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { lit(cr, kAmberLit, kAmberEdge); }});
+    c.add(geo::kPanel, "gear_panel", Keying::Opaque, kPlate, panel);
+    c.add(geo::kLeverUp, "gear_lever_up", Keying::Keyed, kPlate, [](cairo_t* cr) { lever(cr, kKnobUp); });
+    c.add(geo::kLeverDown, "gear_lever_down", Keying::Keyed, kPlate, [](cairo_t* cr) { lever(cr, kKnobDown); });
+    c.add(geo::kLocked, "gear_locked_lit", Keying::Keyed, kPlate, [](cairo_t* cr) { lit(cr, kGreenLit, kGreenEdge); });
+    c.add(geo::kUnsafe, "gear_unsafe_lit", Keying::Keyed, kPlate, [](cairo_t* cr) { lit(cr, kAmberLit, kAmberEdge); });
+    c.checks(geo::kChecks);
 
     c.preview({"Landing_Gear in transit, lever down",
                108,
                135,
-               {{.id = 1370, .at = {0, 0}}, {.id = 1400, .at = {5, 37}}, {.id = 1381, .at = {kLeverX, kLeverY}}}});
+               {{.id = geo::kPanel.id, .at = {0, 0}},
+                {.id = geo::kUnsafe.id, .at = {geo::kUnsafeLight.x, geo::kUnsafeLight.y}},
+                {.id = geo::kLeverDown.id, .at = {kLeverX, kLeverY}}}});
     c.preview({"Landing_Gear down and locked, lever down",
                108,
                135,
-               {{.id = 1370, .at = {0, 0}}, {.id = 1390, .at = {5, 73}}, {.id = 1381, .at = {kLeverX, kLeverY}}}});
+               {{.id = geo::kPanel.id, .at = {0, 0}},
+                {.id = geo::kLocked.id, .at = {geo::kLockedLight.x, geo::kLockedLight.y}},
+                {.id = geo::kLeverDown.id, .at = {kLeverX, kLeverY}}}});
     c.preview({"Landing_Gear up, lever up",
                108,
                135,
-               {{.id = 1370, .at = {0, 0}}, {.id = 1380, .at = {kLeverX, kLeverY}}}});
+               {{.id = geo::kPanel.id, .at = {0, 0}}, {.id = geo::kLeverUp.id, .at = {kLeverX, kLeverY}}}});
 }
 
 } // namespace art
