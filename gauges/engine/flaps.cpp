@@ -1,18 +1,20 @@
 // "Flaps": wing flap selector. A handle slides down the slot from UP to FULL
 // (host variable 328) beside an arrow pointer (329); the gauge's upper and
 // lower halves send the host's flap key events. Records only.
+#include "gauges/engine/flaps_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = flaps_geometry;  // bitmaps and points, shared with the artwork
 
 // --- Bitmaps (resources of the module) -------------------------------------------
 enum : std::int32_t {
-    flaps_bmp_face = 1070,   // 52 x 75 face, UP to FULL from top to bottom
-    flaps_bmp_handle = 1080, // 24 x 9 handle
-    flaps_bmp_arrow = 1090,  // 8 x 14 arrow pointer
+    flaps_bmp_face = geo::kFace.id,     // face, UP to FULL from top to bottom
+    flaps_bmp_handle = geo::kHandle.id, // handle
+    flaps_bmp_arrow = geo::kArrow.id,   // arrow pointer
 };
 
 // --- Host variables ----------------------------------------------------------
@@ -28,14 +30,14 @@ enum : std::uint32_t {
 };
 
 // --- Elements, drawn 1 to 3 ------------------------------------------------------
-// 25/8192 pixels per unit: 16384 moves handle and pointer 50 pixels down from
-// UP, the slot's whole travel.
+// 25/8192 pixels per unit: 16384 moves handle and pointer geo::kTravel (50)
+// pixels down from UP, the slot's whole travel.
 // 3: arrow pointer, variable 329.
 static SliderElement flaps_arrow = {
     .head = {
         .kind = kSlider,
         .bitmap = flaps_bmp_arrow,
-        .position = {43, 12},
+        .position = {geo::kArrowAt.x, geo::kArrowAt.y},
         .pivot = {0, 0},
         .gauge = &flaps_header,
         .children = nullptr,
@@ -44,7 +46,7 @@ static SliderElement flaps_arrow = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 0},
-    .y = {.source = {.id = flaps_var_pointer}, .scale = 0.0030517578125},
+    .y = {.source = {.id = flaps_var_pointer}, .scale = geo::kTravel / 16384.0},
 };
 static ElementHeader* const flaps_handle_children[] = {&flaps_arrow.head, nullptr};
 
@@ -53,7 +55,7 @@ static SliderElement flaps_handle = {
     .head = {
         .kind = kSlider,
         .bitmap = flaps_bmp_handle,
-        .position = {17, 14},
+        .position = {geo::kHandleAt.x, geo::kHandleAt.y},
         .pivot = {0, 0},
         .gauge = &flaps_header,
         .children = flaps_handle_children,
@@ -62,7 +64,7 @@ static SliderElement flaps_handle = {
         .special_flags = 0,
     },
     .x = {.source = {.id = kNoVariable}, .scale = 0},
-    .y = {.source = {.id = flaps_var_handle}, .scale = 0.0030517578125},
+    .y = {.source = {.id = flaps_var_handle}, .scale = geo::kTravel / 16384.0},
 };
 static ElementHeader* const flaps_root_children[] = {&flaps_handle.head, nullptr};
 
@@ -88,9 +90,9 @@ static const MouseRect flaps_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB7D, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards UP
-    {.kind = kMouseChild, .box = {0, 0, 52, 37}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_up, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kFace.width, geo::kFace.height / 2}, .cursor = 2, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_up, .function = nullptr},
     // lower half, towards FULL
-    {.kind = kMouseChild, .box = {0, 37, 52, 37}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_down, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, geo::kFace.height / 2, geo::kFace.width, geo::kFace.height / 2}, .cursor = 1, .help_id = 0, .flags = kMouseLeftSingle, .event = flaps_event_down, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,
 };

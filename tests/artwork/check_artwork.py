@@ -158,12 +158,7 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Flaps: the detent marks level with the handle's middle at UP, 10, 20 and FULL (a third of
-    # its 50 pixels apart); the cowl flap slot under the knob's middle from CLOSED to OPEN.
-    (1070, 40, 18, "mark", "UP mark"), (1070, 40, 35, "mark", "10 mark"), (1070, 40, 51, "mark", "20 mark"),
-    (1070, 40, 68, "mark", "FULL mark"), (1070, 29, 18, "dark", "slot at UP"), (1070, 29, 68, "dark", "slot at FULL"),
-    (1080, 12, 4, "seen", "handle"), (1080, 23, 0, "clear", "handle corner"),
-    (1090, 1, 6, "orange", "arrow tip"), (1090, 0, 0, "clear", "arrow corner"),
+    # Cowl flaps: the slot under the knob's middle from CLOSED to OPEN.
     (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
     (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
     # Thrust controls: a slot down the middle of each 54 x 80 mouse column; each knob's head at the

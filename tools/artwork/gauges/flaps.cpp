@@ -8,14 +8,17 @@
 // 134 pixels to (0, 17), OPEN; the slot spans the path of its middle.
 #include <string>
 
+#include "gauges/engine/flaps_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
 
 // Flaps.
-constexpr double kTravel = 50;
-constexpr double kHandleTop = 14, kHandleLeft = 17;
+namespace flaps = flaps_geometry;  // bitmaps and points, shared with the records
+
+constexpr double kTravel = flaps::kTravel;
+constexpr double kHandleTop = flaps::kHandleAt.y, kHandleLeft = flaps::kHandleAt.x;
 constexpr double kDetentUp = kHandleTop + 4.5;  // the handle's middle at UP
 constexpr Colour kPlacard = rgb(226, 226, 220);
 
@@ -110,9 +113,10 @@ constexpr Rgb kPlate{40, 40, 44};
 } // namespace
 
 void add_flaps(Catalogue& c) {
-    c.add({1070, "flaps_face", 52, 75, Keying::Opaque, kPlate, Depth::Indexed8, flaps_face});
-    c.add({1080, "flaps_handle", 24, 9, Keying::Keyed, kPlate, Depth::Indexed8, flaps_handle});
-    c.add({1090, "flaps_arrow", 8, 14, Keying::Keyed, kPlate, Depth::Indexed8, flaps_arrow});
+    c.add(flaps::kFace, "flaps_face", Keying::Opaque, kPlate, flaps_face);
+    c.add(flaps::kHandle, "flaps_handle", Keying::Keyed, kPlate, flaps_handle);
+    c.add(flaps::kArrow, "flaps_arrow", Keying::Keyed, kPlate, flaps_arrow);
+    c.checks(flaps::kChecks);
     c.add({1490, "cowl_flaps_face", 100, 220, Keying::Opaque, kPlate, Depth::Indexed8, cowl_face});
     c.add({2000, "cowl_flaps_knob", 60, 46, Keying::Keyed, kPlate, Depth::Indexed8, cowl_knob});
 
@@ -120,9 +124,9 @@ void add_flaps(Catalogue& c) {
     c.preview({"Flaps, handle 20, flaps at 10",
                52,
                75,
-               {{.id = 1070, .at = {0, 0}},
-                {.id = 1080, .at = {kHandleLeft, kHandleTop + kTravel * 2 / 3}},
-                {.id = 1090, .at = {43, 12 + kTravel / 3}}}});
+               {{.id = flaps::kFace.id, .at = {0, 0}},
+                {.id = flaps::kHandle.id, .at = {kHandleLeft, kHandleTop + kTravel * 2 / 3}},
+                {.id = flaps::kArrow.id, .at = {flaps::kArrowAt.x, flaps::kArrowAt.y + kTravel / 3}}}});
     c.preview({"Cowl_Flaps half open",
                100,
                220,
