@@ -158,9 +158,6 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Cowl flaps: the slot under the knob's middle from CLOSED to OPEN.
-    (1490, 30, 40, "dark", "slot at OPEN"), (1490, 30, 174, "dark", "slot at CLOSED"),
-    (2000, 30, 23, "seen", "knob"), (2000, 0, 0, "clear", "knob corner"),
     # Thrust controls: a slot down the middle of each 54 x 80 mouse column; each knob's head at the
     # top of its bitmap over its shaft.
     (1100, 35, 40, "dark", "throttle slot"), (1100, 35, 80, "dark", "throttle slot at the lower edge"),

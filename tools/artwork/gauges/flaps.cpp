@@ -8,6 +8,7 @@
 // 134 pixels to (0, 17), OPEN; the slot spans the path of its middle.
 #include <string>
 
+#include "gauges/engine/cowl_flaps_geometry.h"
 #include "gauges/engine/flaps_geometry.h"
 #include "../artwork.h"
 
@@ -63,9 +64,11 @@ void flaps_arrow(cairo_t* cr) {
 }
 
 // Cowl flaps.
-constexpr double kKnobClosed = 151, kKnobTravel = 134;
-constexpr double kKnobMiddle = 23;  // the knob's middle row, from its top
-constexpr double kSlotX = 30;
+namespace cowl = cowl_flaps_geometry;  // bitmaps and points, shared with the records
+
+constexpr double kKnobClosed = cowl::kKnobClosed.y, kKnobTravel = cowl::kKnobTravel;
+constexpr double kKnobMiddle = cowl::kKnobMiddle;  // the knob's middle row, from its top
+constexpr double kSlotX = cowl::kSlotX;
 
 void cowl_face(cairo_t* cr) {
     case_plate(cr, 0, 0, 100, 220, 6);
@@ -117,8 +120,9 @@ void add_flaps(Catalogue& c) {
     c.add(flaps::kHandle, "flaps_handle", Keying::Keyed, kPlate, flaps_handle);
     c.add(flaps::kArrow, "flaps_arrow", Keying::Keyed, kPlate, flaps_arrow);
     c.checks(flaps::kChecks);
-    c.add({1490, "cowl_flaps_face", 100, 220, Keying::Opaque, kPlate, Depth::Indexed8, cowl_face});
-    c.add({2000, "cowl_flaps_knob", 60, 46, Keying::Keyed, kPlate, Depth::Indexed8, cowl_knob});
+    c.add(cowl::kFace, "cowl_flaps_face", Keying::Opaque, kPlate, cowl_face);
+    c.add(cowl::kKnob, "cowl_flaps_knob", Keying::Keyed, kPlate, cowl_knob);
+    c.checks(cowl::kChecks);
 
     // Handle at 20 degrees, the flaps still on their way (arrow at 10).
     c.preview({"Flaps, handle 20, flaps at 10",
@@ -130,7 +134,8 @@ void add_flaps(Catalogue& c) {
     c.preview({"Cowl_Flaps half open",
                100,
                220,
-               {{.id = 1490, .at = {0, 0}}, {.id = 2000, .at = {0, kKnobClosed - kKnobTravel / 2}}}});
+               {{.id = cowl::kFace.id, .at = {0, 0}},
+                {.id = cowl::kKnob.id, .at = {cowl::kKnobClosed.x, kKnobClosed - kKnobTravel / 2}}}});
 }
 
 } // namespace art
