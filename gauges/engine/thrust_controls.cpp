@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gauges/engine/thrust_controls_geometry.h"
 #include "module/gauges.h"
 #include "module/module_frame.h"
 
 namespace vandor {
 
 using namespace gauge;
+namespace geo = thrust_controls_geometry;  // bitmaps and boxes, shared with the artwork
 
 // --- Host variables ----------------------------------------------------------
 enum : std::int32_t {
@@ -71,22 +73,23 @@ static std::int32_t GAUGE_CALL mixture_lever_mf(PixelPoint* point, std::uint32_t
 
 // --- Bitmaps (resources of the module) ---------------------------------------------
 enum : std::int32_t {
-    thrust_controls_bmp_quadrant = 1100,  // 201 x 82 face with the three columns
-    thrust_controls_bmp_mixture = 1110,   // 54 x 59 mixture knob
-    thrust_controls_bmp_propeller = 1120, // 56 x 56 propeller knob
-    thrust_controls_bmp_throttle = 1130,  // 55 x 57 throttle knob
+    thrust_controls_bmp_quadrant = geo::kQuadrant.id,   // face with the three columns
+    thrust_controls_bmp_mixture = geo::kMixture.id,     // mixture knob
+    thrust_controls_bmp_propeller = geo::kPropeller.id, // propeller knob
+    thrust_controls_bmp_throttle = geo::kThrottle.id,   // throttle knob
 };
 
-// Knob travel: 50 pixels up for a lever at 16384 (-25/8192 pixels per unit).
-constexpr double thrust_controls_knob_scale = -0.0030517578125;
+// Knob travel: geo::kTravel (50) pixels up for a lever at 16384 (-25/8192
+// pixels per unit).
+constexpr double thrust_controls_knob_scale = -geo::kTravel / 16384.0;
 
 // --- Elements: the quadrant, then its three knobs ------------------------------------
-// Knobs, left to right; each moves up from y 63 with its lever.
+// Knobs, left to right; each moves up from y geo::kKnobRest with its lever.
 static SliderElement thrust_controls_throttle = {
     .head = {
         .kind = kSlider,
         .bitmap = thrust_controls_bmp_throttle,
-        .position = {8, 63},
+        .position = {geo::kThrottleColumn.x, geo::kKnobRest},
         .pivot = {0, 0},
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
@@ -102,7 +105,7 @@ static SliderElement thrust_controls_propeller = {
     .head = {
         .kind = kSlider,
         .bitmap = thrust_controls_bmp_propeller,
-        .position = {75, 63},
+        .position = {geo::kPropellerColumn.x, geo::kKnobRest},
         .pivot = {0, 0},
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
@@ -118,7 +121,7 @@ static SliderElement thrust_controls_mixture = {
     .head = {
         .kind = kSlider,
         .bitmap = thrust_controls_bmp_mixture,
-        .position = {140, 63},
+        .position = {geo::kMixtureColumn.x, geo::kKnobRest},
         .pivot = {0, 0},
         .gauge = &thrust_controls_gauge_header,
         .children = nullptr,
@@ -158,16 +161,16 @@ static const MouseRect thrust_controls_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // throttle column; its height is every lever's divisor
-    {.kind = kMouseParent, .box = {8, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6C, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = throttle_lever_mf},
+    {.kind = kMouseParent, .box = {geo::kThrottleColumn.x, geo::kThrottleColumn.y, geo::kThrottleColumn.width, geo::kThrottleColumn.height}, .cursor = -1, .help_id = 0xAB6C, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kThrottleColumn.width, geo::kThrottleColumn.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = throttle_lever_mf},
     kMouseRowEndParent, // closes the throttle column
     // propeller column
-    {.kind = kMouseParent, .box = {75, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6A, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = propeller_lever_mf},
+    {.kind = kMouseParent, .box = {geo::kPropellerColumn.x, geo::kPropellerColumn.y, geo::kPropellerColumn.width, geo::kPropellerColumn.height}, .cursor = -1, .help_id = 0xAB6A, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kPropellerColumn.width, geo::kPropellerColumn.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = propeller_lever_mf},
     kMouseRowEndParent, // closes the propeller column
     // mixture column
-    {.kind = kMouseParent, .box = {140, 1, 54, 80}, .cursor = -1, .help_id = 0xAB6B, .flags = 0, .event = 0, .function = nullptr},
-    {.kind = kMouseChild, .box = {0, 0, 54, 80}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = mixture_lever_mf},
+    {.kind = kMouseParent, .box = {geo::kMixtureColumn.x, geo::kMixtureColumn.y, geo::kMixtureColumn.width, geo::kMixtureColumn.height}, .cursor = -1, .help_id = 0xAB6B, .flags = 0, .event = 0, .function = nullptr},
+    {.kind = kMouseChild, .box = {0, 0, geo::kMixtureColumn.width, geo::kMixtureColumn.height}, .cursor = 5, .help_id = 0, .flags = kMouseLeftSingle | kMouseLeftDrag, .event = 0, .function = mixture_lever_mf},
     kMouseRowEndParent, // closes the mixture column
     kMouseRowEndParent, // closes the whole gauge
     kMouseRowEnd,

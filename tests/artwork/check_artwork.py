@@ -158,13 +158,6 @@ KINDS = {
 # geometry header (gauges/*/NAME_geometry.h) has its points there instead,
 # in the sizes table's POINT lines.
 POINTS = [
-    # Thrust controls: a slot down the middle of each 54 x 80 mouse column; each knob's head at the
-    # top of its bitmap over its shaft.
-    (1100, 35, 40, "dark", "throttle slot"), (1100, 35, 80, "dark", "throttle slot at the lower edge"),
-    (1100, 102, 40, "dark", "propeller slot"), (1100, 167, 40, "dark", "mixture slot"),
-    (1130, 27, 14, "seen", "throttle head"), (1130, 27, 54, "seen", "throttle shaft"), (1130, 0, 0, "clear", "corner"),
-    (1120, 28, 14, "blue", "propeller head"), (1120, 0, 0, "clear", "corner"),
-    (1110, 27, 14, "red", "mixture head"), (1110, 27, 56, "seen", "mixture shaft"), (1110, 0, 0, "clear", "corner"),
 ]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where

@@ -9,10 +9,13 @@
 #include <numbers>
 #include <string>
 
+#include "gauges/engine/thrust_controls_geometry.h"
 #include "../artwork.h"
 
 namespace art {
 namespace {
+
+namespace geo = thrust_controls_geometry;  // bitmaps and boxes, shared with the records
 
 struct Lever {
     const char* name;
@@ -20,8 +23,10 @@ struct Lever {
     Colour legend;
 };
 constexpr Colour kPropBlue = rgb(70, 130, 230);
-constexpr Lever kLevers[] = {{"THROTTLE", 8, ink::white}, {"PROP", 75, kPropBlue}, {"MIXTURE", 140, ink::red}};
-constexpr double kColumn = 54, kHeadRow = 26;
+constexpr Lever kLevers[] = {{"THROTTLE", geo::kThrottleColumn.x, ink::white},
+                             {"PROP", geo::kPropellerColumn.x, kPropBlue},
+                             {"MIXTURE", geo::kMixtureColumn.x, ink::red}};
+constexpr double kColumn = geo::kThrottleColumn.width, kHeadRow = 26;
 
 void face(cairo_t* cr) {
     case_plate(cr, 0, 0, 201, 82, 5);
@@ -97,20 +102,23 @@ constexpr Rgb kPlate{40, 40, 44};
 } // namespace
 
 void add_thrust_controls(Catalogue& c) {
-    c.add({1100, "thrust_controls_face", 201, 82, Keying::Opaque, kPlate, Depth::Indexed8, face});
-    c.add({1110, "mixture_knob", 54, 59, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { knurled(cr, 54, 59, rgb(232, 56, 44), rgb(120, 20, 16), "M"); }});
-    c.add({1120, "propeller_knob", 56, 56, Keying::Keyed, kPlate, Depth::Indexed8,
-           [](cairo_t* cr) { knurled(cr, 56, 56, rgb(90, 150, 240), rgb(24, 50, 120), "P"); }});
-    c.add({1130, "throttle_knob", 55, 57, Keying::Keyed, kPlate, Depth::Indexed8, throttle});
+    c.add(geo::kQuadrant, "thrust_controls_face", Keying::Opaque, kPlate, face);
+    c.add(geo::kMixture, "mixture_knob", Keying::Keyed, kPlate, [](cairo_t* cr) {
+        knurled(cr, geo::kMixture.width, geo::kMixture.height, rgb(232, 56, 44), rgb(120, 20, 16), "M");
+    });
+    c.add(geo::kPropeller, "propeller_knob", Keying::Keyed, kPlate, [](cairo_t* cr) {
+        knurled(cr, geo::kPropeller.width, geo::kPropeller.height, rgb(90, 150, 240), rgb(24, 50, 120), "P");
+    });
+    c.add(geo::kThrottle, "throttle_knob", Keying::Keyed, kPlate, throttle);
+    c.checks(geo::kChecks);
 
     c.preview({"Thrust_Controls: throttle full, propeller half, mixture idle",
                201,
                82,
-               {{.id = 1100, .at = {0, 0}},
-                {.id = 1130, .at = {8, 13}},
-                {.id = 1120, .at = {75, 38}},
-                {.id = 1110, .at = {140, 63}}}});
+               {{.id = geo::kQuadrant.id, .at = {0, 0}},
+                {.id = geo::kThrottle.id, .at = {geo::kThrottleColumn.x, geo::kKnobRest - geo::kTravel}},
+                {.id = geo::kPropeller.id, .at = {geo::kPropellerColumn.x, geo::kKnobRest - geo::kTravel / 2}},
+                {.id = geo::kMixture.id, .at = {geo::kMixtureColumn.x, geo::kKnobRest}}}});
 }
 
 } // namespace art
