@@ -1,23 +1,50 @@
 #include "host/host_rules.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace panelhost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// std::round without the call into the maths library where it can be done
+// exactly inline: below 2^52 a double's whole part fits an int64, and x minus
+// that whole part is exact.
+double round_half_away(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::round(x);  // also NaN and infinities
+    double whole = static_cast<double>(static_cast<std::int64_t>(x));
+    const double part = x - whole;
+    if (part >= 0.5) whole += 1;
+    else if (part <= -0.5) whole -= 1;
+    return std::copysign(whole, x);  // -0.4 rounds to -0, as std::round has it
+}
+
+// std::fmod(x, 360) for 360 <= |x| < 2^52, exactly, without the library call:
+// q × 360 is an exact whole number there and within a factor of two of x, so
+// x - q × 360 is exact (Sterbenz); a quotient rounded to one turn too many is
+// put right the same way.
+double fmod_turns(double x) {
+    double q = static_cast<double>(static_cast<std::int64_t>(x / 360.0));  // toward zero
+    double r = x - q * 360.0;
+    if (x > 0 ? r < 0 : r > 0) {
+        q += x > 0 ? -1.0 : 1.0;
+        r = x - q * 360.0;
+    }
+    return std::copysign(r, x);  // a whole number of turns leaves a zero of x's sign
+}
+
 // Angles that come out of the maths library are reported to a nanodegree: the
 // native and the Windows builds use different libraries, which may differ in
 // the last bit, and the two must print the same state.
-double quantize(double degrees) { return std::round(degrees * 1e9) / 1e9; }
+double quantize(double degrees) { return round_half_away(degrees * 1e9) / 1e9; }
 
 } // namespace
 
-double normalize_degrees(double degrees) {
+double reduce_degrees(double degrees) {
     if (!(degrees > -360.0 && degrees < 360.0)) {  // also NaN
         if (!std::isfinite(degrees)) return std::isnan(degrees) ? degrees : std::nan("");
-        degrees = std::fmod(degrees, 360.0);
+        degrees = std::fabs(degrees) < 0x1p52 ? fmod_turns(degrees) : std::fmod(degrees, 360.0);
     }
     // fmod leaves a value within one turn as it is: the common case skips it.
     double r = degrees;
@@ -65,12 +92,10 @@ double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow*
     return between_rows(table, seg, from, normalize_degrees(to - from), value);
 }
 
-void NeedleDirections::refresh(int row, const gauge::NonlinearityRow* table) {
+void NeedleDirections::compute(int row, gauge::PixelPoint point) {
     Row& r = rows_[static_cast<std::size_t>(row)];
-    const gauge::PixelPoint p = table[row].point;
-    if (r.known && r.point.x == p.x && r.point.y == p.y) return;
-    r.point = p;
-    r.direction = direction_degrees(position_, p);
+    r.point = point;
+    r.direction = direction_degrees(position_, point);
     r.known = true;
     // The sweeps into and out of this row change with it.
     r.sweep_known = false;
@@ -98,21 +123,5 @@ double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::Nonli
     }
     return between_rows(table, seg, a.direction, a.sweep, value);
 }
-
-std::optional<int> icon_image(double value, double scale, int image_count) {
-    const double v = value * scale;
-    if (!(v >= 0) || image_count <= 0) return std::nullopt;  // negative or NaN
-    if (v >= image_count) return image_count - 1;
-    return static_cast<int>(v);
-}
-
-double moving_fraction(double value, double minimum, double maximum) {
-    if (minimum == maximum) return 0.0;
-    const double f = (value - minimum) / (maximum - minimum);
-    if (!(f > 0)) return 0.0;  // also NaN
-    return f > 1 ? 1.0 : f;
-}
-
-double sprite_rotation(double value, double scale) { return normalize_degrees(-(value * scale)); }
 
 } // namespace panelhost

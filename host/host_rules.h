@@ -11,8 +11,13 @@
 
 namespace panelhost {
 
-// Degrees reduced to [0, 360). NaN stays NaN.
-double normalize_degrees(double degrees);
+// Degrees reduced to [0, 360). NaN stays NaN. Inline for the common case, a
+// value already inside the turn (the update path reduces a few a cycle).
+double reduce_degrees(double degrees);
+inline double normalize_degrees(double degrees) {
+    if (degrees > 0 && degrees < 360.0) return degrees;
+    return reduce_degrees(degrees);
+}
 
 // Direction from `from` toward `to`, in degrees clockwise from pointing right
 // (screen y grows downward), in [0, 360).
@@ -44,7 +49,12 @@ private:
         bool sweep_known = false;
     };
     // The row's direction, computed again when its point changed.
-    void refresh(int row, const gauge::NonlinearityRow* table);
+    void refresh(int row, const gauge::NonlinearityRow* table) {
+        const Row& r = rows_[static_cast<std::size_t>(row)];
+        const gauge::PixelPoint p = table[row].point;
+        if (!r.known || r.point.x != p.x || r.point.y != p.y) compute(row, p);
+    }
+    void compute(int row, gauge::PixelPoint point);
 
     gauge::PixelPoint position_{0, 0};
     std::vector<Row> rows_;
@@ -52,15 +62,25 @@ private:
 
 // 0-based image of an icon, or none for a negative or undefined value: the
 // whole part of value x scale, the last image where that is past the end.
-std::optional<int> icon_image(double value, double scale, int image_count);
+inline std::optional<int> icon_image(double value, double scale, int image_count) {
+    const double v = value * scale;
+    if (!(v >= 0) || image_count <= 0) return std::nullopt;  // negative or NaN
+    if (v >= image_count) return image_count - 1;
+    return static_cast<int>(v);
+}
 
 // Place of a moving image's value between minimum (0) and maximum (1),
 // clamped to [0, 1]; 0 when the two are equal. A minimum above the maximum
 // reverses the direction.
-double moving_fraction(double value, double minimum, double maximum);
+inline double moving_fraction(double value, double minimum, double maximum) {
+    if (minimum == maximum) return 0.0;
+    const double f = (value - minimum) / (maximum - minimum);
+    if (!(f > 0)) return 0.0;  // also NaN
+    return f > 1 ? 1.0 : f;
+}
 
 // Rotation of a sprite on screen, clockwise degrees in [0, 360): a sprite turns
 // in the opposite sense to a needle for the same number.
-double sprite_rotation(double value, double scale);
+inline double sprite_rotation(double value, double scale) { return normalize_degrees(-(value * scale)); }
 
 } // namespace panelhost

@@ -4,8 +4,10 @@
 //
 // Filling a record is on the update path (every source variable of every
 // element, every cycle): each variable is kept as the 8 bytes it is delivered
-// as, and the ids the host's variables have (0 to kFlatIds - 1) sit in a flat
-// table indexed by id. Any other id a script sets goes to a side table.
+// as, and the ids the host's variables have (1 to kFlatIds - 1) sit in a flat
+// table indexed by id. Its entry 0 stays zero, so that a record without a
+// variable (id 0) fills as 0 with no test of its own. Any other id a script
+// sets (id 0 too) goes to a side table.
 #pragma once
 
 #include <array>
@@ -23,7 +25,9 @@ class VariableStore {
 public:
     static constexpr std::int32_t kFlatIds = 4096;
 
-    VariableStore() : flat_(kFlatIds) {}
+    VariableStore() : flat_(kFlatIds), flat_data_(flat_.data()) {}
+    VariableStore(const VariableStore&) = delete;
+    VariableStore& operator=(const VariableStore&) = delete;
 
     void set_number(std::int32_t id, double value) {
         Bytes b{};
@@ -53,17 +57,20 @@ public:
     }
     // Fills the value of a version-700 variable record (id 0: left as 0).
     void fill(gauge::VarRecord& record) const {
-        if (record.id == 0) {
-            record.value.number = 0;
+        const auto index = static_cast<std::uint32_t>(record.id);
+        if (index < static_cast<std::uint32_t>(kFlatIds) && read_log_ == nullptr) {
+            std::memcpy(&record.value, flat_data_ + index, sizeof(Bytes));
             return;
         }
-        fill(record.id, &record.value);
+        fill_logged_or_other(record);
     }
 
 private:
     using Bytes = std::array<unsigned char, 8>;
 
-    static bool flat(std::int32_t id) { return id >= 0 && id < kFlatIds; }
+    void fill_logged_or_other(gauge::VarRecord& record) const;
+
+    static bool flat(std::int32_t id) { return id > 0 && id < kFlatIds; }
     Bytes& slot(std::int32_t id) { return flat(id) ? flat_[static_cast<std::size_t>(id)] : others_[id]; }
     const Bytes& find(std::int32_t id) const {
         static constexpr Bytes kZero{};
@@ -73,6 +80,7 @@ private:
     }
 
     std::vector<Bytes> flat_;
+    const Bytes* flat_data_;  // flat_'s entries, which never move
     std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
     std::set<std::int32_t> integer_ids_;  // delivered as integers (for reading back, not for filling)

@@ -4,7 +4,16 @@
 // (an element before its children, children in list order): source variables
 // filled from the store, the element's callbacks called, the drawing state
 // computed by the host rules. Hide: code 12.
+//
+// The tree is walked once, at the first update, into a flat list in draw
+// order (records are static data of the module, and a gauge never changes an
+// element's kind or child list); every later cycle runs down that list. A
+// tree that cannot be flattened (too deep, a child list without an end, an
+// unknown kind) is walked as a tree every cycle, which stops with the error
+// where the walk meets it.
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "host/host.h"
 #include "host/host_rules.h"
@@ -33,8 +42,13 @@ public:
     void update(Host& host, Instance& instance) override {
         host.call_gauge(instance, kServiceUpdate, 0);
         host.set_parameters(instance);
+        if (!flattened_) flatten(instance);
+        if (flat_) {
+            run_flat(host, instance);
+            return;
+        }
         cycle_ = Cycle{};
-        auto* root = static_cast<ElementHeader*>(instance.header->elements ? instance.header->elements[0] : nullptr);
+        auto* root = root_of(instance);
         if (root != nullptr) visit(host, instance, root, 0);
         instance.state.resize(cycle_.elements);
     }
@@ -72,6 +86,202 @@ private:
             }
             for (int i = 0; e->children && e->children[i] && i < kMaxChildren; ++i) pending.push_back(e->children[i]);
         }
+    }
+
+    static ElementHeader* root_of(Instance& instance) {
+        return static_cast<ElementHeader*>(instance.header->elements ? instance.header->elements[0] : nullptr);
+    }
+
+    // One element of the flat list: its record, and the index of its text
+    // buffer (strings) or needle directions (needles).
+    struct Slot {
+        ElementHeader* element;
+        ElementKind kind;
+        std::uint32_t kept;
+    };
+
+    // The tree into slots_, in draw order, with the state of each element
+    // set to its kind; on a malformed tree, flat_ stays false.
+    void flatten(Instance& instance) {
+        flattened_ = true;
+        slots_.clear();
+        std::size_t texts = 0, needles = 0;
+        ElementHeader* root = root_of(instance);
+        if (root != nullptr && !flatten(root, 0, texts, needles)) {
+            slots_.clear();
+            return;
+        }
+        if (texts_.size() < texts) texts_.resize(texts);
+        if (needles_.size() < needles) needles_.resize(needles);
+        fonts_.assign(texts, FontSeen{});
+        instance.state.resize(slots_.size());
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            ElementState& s = instance.state[i];
+            if (s.kind != slots_[i].kind) reset_state(s);
+            s.kind = slots_[i].kind;
+        }
+        flat_ = true;
+    }
+
+    bool flatten(ElementHeader* element, int depth, std::size_t& texts, std::size_t& needles) {
+        if (depth > kMaxDepth) return false;
+        Slot slot{element, element->kind, 0};
+        switch (element->kind) {
+        case kString: slot.kept = static_cast<std::uint32_t>(texts++); break;
+        case kNeedle: slot.kept = static_cast<std::uint32_t>(needles++); break;
+        case kStaticImage:
+        case kSlider:
+        case kIcon:
+        case kMovingImage:
+        case kSprite: break;
+        default: return false;
+        }
+        slots_.push_back(slot);
+        if (element->children == nullptr) return true;
+        for (int i = 0; element->children[i] != nullptr; ++i)
+            if (i >= kMaxChildren || !flatten(element->children[i], depth + 1, texts, needles)) return false;
+        return true;
+    }
+
+    // One cycle down the flat list. Each element's state is written in place:
+    // its kind is set already, and each kind writes its own fields.
+    void run_flat(Host& host, Instance& instance) {
+        const VariableStore& vars = host.variables();
+        ElementState* s = instance.state.data();
+        for (const Slot& slot : slots_) {
+            ElementHeader* element = slot.element;
+            s->bitmap = element->bitmap;
+            s->position = element->position;
+            s->pivot = element->pivot;
+            bool drawn = true;
+            switch (slot.kind) {
+            case kStaticImage: break;
+            case kNeedle: {
+                auto* e = reinterpret_cast<NeedleElement*>(element);
+                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->rotation = needles_[slot.kept].rotation(e->head.position, e->table, e->table_rows, s->value);
+                break;
+            }
+            case kString:
+                flat_text(host, instance, reinterpret_cast<StringElement*>(element), slot.kept, *s);
+                break;
+            case kSlider: {
+                auto* e = reinterpret_cast<SliderElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->dx = x * e->x.scale;
+                s->dy = y * e->y.scale;
+                break;
+            }
+            case kIcon: {
+                auto* e = reinterpret_cast<IconElement*>(element);
+                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->image = icon_image(s->value, e->icon_scale, e->image_count);
+                drawn = s->image.has_value();
+                break;
+            }
+            case kMovingImage: {
+                auto* e = reinterpret_cast<MovingElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->fx = moving_fraction(x, e->x.minimum, e->x.maximum);
+                s->fy = moving_fraction(y, e->y.minimum, e->y.maximum);
+                break;
+            }
+            case kSprite: {
+                auto* e = reinterpret_cast<SpriteElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->r = flat_axis(vars, e, e->rotation.source, e->callback_rotation);
+                s->dx = x * e->x.scale;
+                s->dy = y * e->y.scale;
+                s->rotation = sprite_rotation(s->r, e->rotation.scale);
+                s->texture_scale_x = e->texture_scale_x;
+                s->texture_scale_y = e->texture_scale_y;
+                break;
+            }
+            }
+            // Read after the callbacks, which may change their own flags.
+            const std::uint32_t flags = element->image_flags;
+            s->flags = flags;
+            s->drawn = drawn && !(flags & kImageHidden);
+            ++s;
+        }
+    }
+
+    // A value: its source filled, then the element's callback for it, if any.
+    template <class Element>
+    static double flat_axis(const VariableStore& vars, Element* element, VarRecord& source,
+                            ElementCallback<Element> callback) {
+        vars.fill(source);
+        const double v = source.value.number;
+        return callback != nullptr ? callback(element) : v;
+    }
+
+    // The x and y axes of a slider, moving image or sprite, into the state.
+    template <class Element>
+    static std::pair<double, double> flat_xy(const VariableStore& vars, Element* e, ElementState& s) {
+        s.x = flat_axis(vars, e, e->x.source, e->callback_x);
+        s.y = flat_axis(vars, e, e->y.source, e->callback_y);
+        return {s.x, s.y};
+    }
+
+    // A string element on the flat path: as text() does it, with the buffer
+    // laid out once for its character count (zeros, terminator, guard bytes)
+    // and only its text part cleared each cycle; guard bytes that a gauge
+    // overwrote are put back once the fault is reported.
+    void flat_text(Host& host, Instance& instance, StringElement* e, std::uint32_t kept_index, ElementState& s) {
+        std::vector<char>& buffer = texts_[kept_index];
+        const VariableStore& vars = host.variables();
+        vars.fill(e->sources[0]);
+        vars.fill(e->sources[1]);
+        vars.fill(e->sources[2]);
+        const std::size_t count = e->char_count;
+        if (buffer.size() != count + 1 + kGuardBytes) buffer.assign(count + 1 + kGuardBytes, kGuard);
+        char* text = buffer.data();
+        std::memset(text, 0, count + 1);
+        e->text = text;
+        s.value = 0;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        e->text = nullptr;
+        if (!guards_hold(text + count + 1)) {
+            report_overrun(host, instance, count);
+            std::memset(text + count + 1, kGuard, kGuardBytes);
+        }
+        // The kept text is unchanged when the buffer holds it and ends there
+        // (it holds no zero byte of its own).
+        const std::size_t kept = s.text.size();
+        if (!(kept <= count && (kept == count || text[kept] == '\0') && std::memcmp(s.text.data(), text, kept) == 0))
+            s.text.assign(text, strnlen(text, count));
+        if (text[count] != '\0') report_terminator(host, instance);
+        text_box(e, s);
+        // The face name, taken again only when its bytes changed.
+        FontSeen& seen = fonts_[kept_index];
+        if (!seen.known || !same_font(seen.bytes, e->font)) {
+            keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
+            std::memcpy(seen.bytes, e->font, sizeof seen.bytes);
+            seen.known = true;
+        }
+    }
+
+    // A string element's font field as the flat path last took it.
+    struct FontSeen {
+        char bytes[sizeof StringElement::font] = {};
+        bool known = false;
+    };
+
+    static bool same_font(const char (&seen)[sizeof StringElement::font], const char* font) {
+        static_assert(sizeof seen == 32);
+        std::uint64_t a[4], b[4];
+        std::memcpy(a, seen, sizeof a);
+        std::memcpy(b, font, sizeof b);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+    }
+
+    static bool guards_hold(const char* guards) {
+        static_assert(kGuardBytes == 16);
+        std::uint64_t a, b;
+        std::memcpy(&a, guards, 8);
+        std::memcpy(&b, guards + 8, 8);
+        constexpr std::uint64_t kPattern = 0x5A5A5A5A5A5A5A5Aull;
+        return (a ^ kPattern) == 0 && (b ^ kPattern) == 0;
     }
 
     // The tree in draw order: an element before its children, children in
@@ -149,17 +359,26 @@ private:
         e->text = nullptr;
         static constexpr char kGuards[kGuardBytes] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard,
                                                       kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
-        if (std::memcmp(buffer.data() + count + 1, kGuards, kGuardBytes) != 0)
-            host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
-                              std::to_string(count) + " characters");
+        if (std::memcmp(buffer.data() + count + 1, kGuards, kGuardBytes) != 0) report_overrun(host, instance, count);
         keep_text(s.text, buffer.data(), strnlen(buffer.data(), count));
-        if (buffer[count] != '\0')
-            host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
+        if (buffer[count] != '\0') report_terminator(host, instance);
+        text_box(e, s);
+        keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
+    }
+
+    static void report_overrun(Host& host, const Instance& instance, std::size_t count) {
+        host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
+                          std::to_string(count) + " characters");
+    }
+    static void report_terminator(Host& host, const Instance& instance) {
+        host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
+    }
+    // The string's drawing parameters besides its text and font.
+    static void text_box(const StringElement* e, ElementState& s) {
         s.box_w = e->box_w;
         s.box_h = e->box_h;
         s.text_colour = e->text_colour;
         s.background_colour = e->background_colour;
-        keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
     }
 
     // A text of the state, written only when it changed (mostly it has not).
@@ -207,6 +426,10 @@ private:
         std::size_t needles = 0;
     };
     Cycle cycle_;
+    bool flattened_ = false;                   // the first update has tried
+    bool flat_ = false;                        // slots_ holds the tree
+    std::vector<Slot> slots_;                  // the tree in draw order
+    std::vector<FontSeen> fonts_;              // string elements' fonts, flat path
     std::vector<std::vector<char>> texts_;     // string elements' text buffers
     std::vector<NeedleDirections> needles_;    // needles' table directions
 };
