@@ -25,8 +25,7 @@ std::string records_problem(void* handle, const void* linkage, const void* impor
     if (imports_bytes < sizeof(gauge::ImportTable))
         return "its ImportTable record holds " + std::to_string(imports_bytes) + " bytes, fewer than the " +
                std::to_string(sizeof(gauge::ImportTable)) + " of the import record";
-    const auto* table = reinterpret_cast<gauge::GaugeHeader* const*>(static_cast<const char*>(linkage) +
-                                                                     gauge::kLinkageTableOffset);
+    gauge::GaugeHeader* const* table = linkage_gauge_table(linkage);
     const std::size_t entries = (linkage_bytes - gauge::kLinkageTableOffset) / kTableEntry;
     for (std::size_t i = 0; i < entries; ++i)
         if (table[i] == nullptr) return {};

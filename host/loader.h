@@ -10,6 +10,12 @@
 
 namespace panelhost {
 
+// The gauge table inside a linkage record: it follows the fixed words inline.
+inline gauge::GaugeHeader* const* linkage_gauge_table(const void* linkage) {
+    return reinterpret_cast<gauge::GaugeHeader* const*>(static_cast<const char*>(linkage) +
+                                                        gauge::kLinkageTableOffset);
+}
+
 class LoadedModule {
 public:
     LoadedModule() = default;
@@ -23,10 +29,7 @@ public:
     // The linkage's fixed words; the gauge table follows them inline.
     gauge::LinkageHead* linkage() const { return linkage_; }
     // The gauge table inside the linkage record, null-ended.
-    gauge::GaugeHeader* const* gauge_table() const {
-        return reinterpret_cast<gauge::GaugeHeader* const*>(reinterpret_cast<const char*>(linkage_) +
-                                                            gauge::kLinkageTableOffset);
-    }
+    gauge::GaugeHeader* const* gauge_table() const { return linkage_gauge_table(linkage_); }
     gauge::ImportTable* imports() const { return imports_; }
     // The module's handle, as a gauge callback receives it at install.
     gauge::HostWord handle() const { return reinterpret_cast<gauge::HostWord>(handle_); }
