@@ -1,21 +1,233 @@
 #include "gauges/clock/readout_text.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+// The readouts are formatted here rather than by the C library's printf: the
+// clock and the timer write up to eight numbers per update cycle, and the
+// C library's general conversion (in the Windows build, MinGW's own, with its
+// big-number arithmetic and allocations) was nine tenths of the whole
+// module's work in a cycle. What is written is the C library's text, byte for
+// byte: the double's exact binary value rounded to the precision, halves to
+// even, except that a NaN reads "nan" whatever its sign bit.
+
 namespace vandor {
+namespace {
+
+// Where the text goes: the element's buffer and its character count.
+struct TextSink {
+    char* text;
+    std::size_t room;
+    std::size_t length;
+    bool too_long;
+};
+
+void put(TextSink* sink, char c) {
+    if (sink->length >= sink->room) {
+        sink->too_long = true;
+        return;
+    }
+    sink->text[sink->length++] = c;
+}
+
+void put_run(TextSink* sink, char c, std::size_t count) {
+    for (std::size_t i = 0; i < count && !sink->too_long; ++i) put(sink, c);
+}
+
+// One conversion "%[0][width][.precision]f" (precision at most 3); the
+// gauges' formats use nothing else, and any other is left to the C library.
+struct FixedSpec {
+    bool zero_pad;
+    std::size_t width;
+    unsigned precision;
+};
+
+constexpr unsigned kMaxPrecision = 3;  // 1000 x a 53-bit mantissa fits 64 bits
+constexpr std::uint64_t kPowersOfTen[kMaxPrecision + 1] = {1, 10, 100, 1000};
+
+// Reads a conversion after its '%'; false for one this formatter leaves to
+// the C library (other flags, other conversions, a precision above 3 or none).
+bool read_spec(const char** cursor, FixedSpec* spec) {
+    const char* p = *cursor;
+    spec->zero_pad = false;
+    spec->width = 0;
+    spec->precision = 6;
+    if (*p == '0') {
+        spec->zero_pad = true;
+        ++p;
+    }
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        spec->width = spec->width * 10 + static_cast<std::size_t>(*p - '0');
+        if (spec->width > 255) return false;
+    }
+    if (*p == '.') {
+        ++p;
+        spec->precision = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            spec->precision = spec->precision * 10 + static_cast<unsigned>(*p - '0');
+            if (spec->precision > kMaxPrecision) return false;
+        }
+    }
+    if (*p != 'f' || spec->precision > kMaxPrecision) return false;
+    *cursor = p + 1;
+    return true;
+}
+
+// The digits of the value's magnitude times 10^precision, rounded to a whole
+// number on the double's exact value, halves to even, into `digits` (most
+// significant first, at least precision + 1 of them); returns their count.
+// The value is finite.
+constexpr std::size_t kMaxDigits = 309 + kMaxPrecision + 1;  // DBL_MAX has 309
+
+std::size_t scaled_digits(double value, unsigned precision, char* digits) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int exponent_field = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // magnitude = mantissa x 2^exponent
+    const std::uint64_t mantissa = exponent_field == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int exponent = exponent_field == 0 ? -1074 : exponent_field - 1075;
+    char backwards[kMaxDigits];
+    std::size_t count = 0;
+    if (exponent <= 0) {
+        const std::uint64_t product = mantissa * kPowersOfTen[precision];  // < 2^63
+        const int shift = -exponent;
+        std::uint64_t whole = 0;
+        if (shift == 0) {
+            whole = product;
+        } else if (shift < 64) {  // at 64 or more, product is below half of 2^shift
+            whole = product >> shift;
+            const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+        }
+        // Digits of 32-bit parts: a 32-bit build divides 64-bit words only
+        // through a library call.
+        while (whole > 0xffffffffu) {
+            std::uint32_t part = static_cast<std::uint32_t>(whole % 1000000000);
+            whole /= 1000000000;
+            for (int d = 0; d < 9; ++d, part /= 10) backwards[count++] = static_cast<char>('0' + part % 10);
+        }
+        auto rest = static_cast<std::uint32_t>(whole);
+        do {
+            backwards[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+    } else {
+        // A whole number of up to 1024 bits: 32-bit limbs, least significant
+        // first, divided by 10^9 for nine digits at a time.
+        constexpr std::size_t kLimbs = 34;
+        std::uint32_t limbs[kLimbs] = {};
+        const auto limb_shift = static_cast<std::size_t>(exponent / 32);
+        const int bit_shift = exponent % 32;
+        const std::uint64_t low = mantissa & 0xffffffffu;
+        const std::uint64_t high = mantissa >> 32;
+        limbs[limb_shift] = static_cast<std::uint32_t>(low << bit_shift);
+        limbs[limb_shift + 1] =
+            static_cast<std::uint32_t>((high << bit_shift) | (bit_shift > 0 ? low >> (32 - bit_shift) : 0));
+        limbs[limb_shift + 2] = static_cast<std::uint32_t>(bit_shift > 0 ? high >> (32 - bit_shift) : 0);
+        std::size_t used = limb_shift + 3;
+        for (unsigned i = 0; i < precision; ++i) backwards[count++] = '0';
+        while (used > 0) {
+            std::uint64_t remainder = 0;
+            for (std::size_t i = used; i-- > 0;) {
+                const std::uint64_t part = (remainder << 32) | limbs[i];
+                limbs[i] = static_cast<std::uint32_t>(part / 1000000000);
+                remainder = part % 1000000000;
+            }
+            while (used > 0 && limbs[used - 1] == 0) --used;
+            for (int d = 0; d < 9 && (used > 0 || remainder != 0); ++d) {
+                backwards[count++] = static_cast<char>('0' + remainder % 10);
+                remainder /= 10;
+            }
+        }
+    }
+    while (count <= precision) backwards[count++] = '0';
+    for (std::size_t i = 0; i < count; ++i) digits[i] = backwards[count - 1 - i];
+    return count;
+}
+
+// Writes one "%f" conversion.
+void put_fixed(TextSink* sink, const FixedSpec& spec, double value) {
+    char digits[kMaxDigits];
+    std::size_t count = 0;
+    bool negative = std::signbit(value);
+    const bool numeric = std::isfinite(value);
+    if (std::isnan(value)) {
+        // Every NaN reads "nan", whatever its sign bit, as the Windows C
+        // library writes it.
+        std::memcpy(digits, "nan", 3);
+        count = 3;
+        negative = false;
+    } else if (std::isinf(value)) {
+        std::memcpy(digits, "inf", 3);
+        count = 3;
+    } else {
+        count = scaled_digits(value, spec.precision, digits);
+    }
+    const std::size_t point = spec.precision > 0 && numeric ? 1 : 0;
+    const std::size_t length = count + point + (negative ? 1 : 0);
+    const std::size_t padding = spec.width > length ? spec.width - length : 0;
+    // Zeros go between the sign and the digits; infinity and NaN pad with blanks.
+    if (!(spec.zero_pad && numeric)) put_run(sink, ' ', padding);
+    if (negative) put(sink, '-');
+    if (spec.zero_pad && numeric) put_run(sink, '0', padding);
+    const std::size_t whole_digits = numeric ? count - spec.precision : count;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (point != 0 && i == whole_digits) put(sink, '.');
+        put(sink, digits[i]);
+    }
+}
+
+// Writes the text of `format`; false when a part of it is left to the C library.
+bool put_formatted(TextSink* sink, const char* format, va_list args) {
+    for (const char* p = format; *p != '\0' && !sink->too_long;) {
+        if (*p != '%') {
+            put(sink, *p++);
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            put(sink, *p++);
+            continue;
+        }
+        FixedSpec spec;
+        if (!read_spec(&p, &spec)) return false;
+        put_fixed(sink, spec, va_arg(args, double));
+    }
+    return true;
+}
+
+void show_dashes(gauge::StringElement* element, std::size_t room) {
+    std::memset(element->text, '-', room);
+    element->text[room] = '\0';
+}
+
+} // namespace
 
 void write_readout_text(gauge::StringElement* element, const char* format, ...) {
     if (element->text == nullptr || element->char_count <= 0) return;
     const auto room = static_cast<std::size_t>(element->char_count);
+    TextSink sink{.text = element->text, .room = room, .length = 0, .too_long = false};
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(element->text, room + 1, format, args);
+    va_list again;
+    va_copy(again, args);
+    const bool written = put_formatted(&sink, format, args);
     va_end(args);
+    if (written) {
+        va_end(again);
+        if (sink.too_long) return show_dashes(element, room);
+        element->text[sink.length] = '\0';
+        return;
+    }
+    const int length = std::vsnprintf(element->text, room + 1, format, again);
+    va_end(again);
     if (length >= 0 && static_cast<std::size_t>(length) <= room) return;
-    std::memset(element->text, '-', room);
-    element->text[room] = '\0';
+    show_dashes(element, room);
 }
 
 void write_time_of_day(gauge::StringElement* element, double hours, double minutes, double seconds) {

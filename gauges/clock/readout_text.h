@@ -9,7 +9,10 @@
 namespace vandor {
 
 // The printf-style text of `format`, when it fits in the element's character
-// count. A text that would be longer is not cut short, because a shortened
+// count. "%[0][width][.precision]f" conversions with a precision of at most 3
+// are written by the module itself, the same text on both builds (a NaN reads
+// "nan" whatever its sign, as the Windows C library writes it); any other
+// format is handed to the C library. A text that would be longer is not cut short, because a shortened
 // number reads as another value: the readout shows a dash in every character
 // place instead.
 void write_readout_text(gauge::StringElement* element, const char* format, ...)
