@@ -8,16 +8,30 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The Windows C library's headers make std::fabs and std::copysign go through
+// the x87 unit and memory in the 32-bit build (a stall in every needle of
+// every cycle); the compiler's own are a few SSE instructions on both builds.
+double magnitude(double x) { return __builtin_fabs(x); }
+double with_sign(double x, double sign) { return __builtin_copysign(x, sign); }
+
+// The whole part of 0 <= a < 2^52, exactly, in double arithmetic alone:
+// adding and taking away 2^52 rounds a to a whole number (to nearest), one
+// too many when it rounded up. A conversion through a 64-bit integer would do
+// the same, but the 32-bit Windows build has no instruction for it and goes
+// through the x87 unit with two control-word changes each time.
+double whole_part(double a) {
+    const double nearest = (a + 0x1p52) - 0x1p52;
+    return nearest > a ? nearest - 1.0 : nearest;
+}
+
 // std::round without the call into the maths library where it can be done
-// exactly inline: below 2^52 a double's whole part fits an int64, and x minus
-// that whole part is exact.
+// exactly inline: below 2^52, a minus its whole part is exact.
 double round_half_away(double x) {
-    if (!(std::fabs(x) < 0x1p52)) return std::round(x);  // also NaN and infinities
-    double whole = static_cast<double>(static_cast<std::int64_t>(x));
-    const double part = x - whole;
-    if (part >= 0.5) whole += 1;
-    else if (part <= -0.5) whole -= 1;
-    return std::copysign(whole, x);  // -0.4 rounds to -0, as std::round has it
+    const double a = magnitude(x);
+    if (!(a < 0x1p52)) return std::round(x);  // also NaN and infinities
+    double whole = whole_part(a);
+    if (a - whole >= 0.5) whole += 1;
+    return with_sign(whole, x);  // -0.4 rounds to -0, as std::round has it
 }
 
 // std::fmod(x, 360) for 360 <= |x| < 2^52, exactly, without the library call:
@@ -25,13 +39,14 @@ double round_half_away(double x) {
 // x - q × 360 is exact (Sterbenz); a quotient rounded to one turn too many is
 // put right the same way.
 double fmod_turns(double x) {
-    double q = static_cast<double>(static_cast<std::int64_t>(x / 360.0));  // toward zero
+    const double turns = x / 360.0;
+    double q = with_sign(whole_part(magnitude(turns)), turns);  // toward zero
     double r = x - q * 360.0;
     if (x > 0 ? r < 0 : r > 0) {
         q += x > 0 ? -1.0 : 1.0;
         r = x - q * 360.0;
     }
-    return std::copysign(r, x);  // a whole number of turns leaves a zero of x's sign
+    return with_sign(r, x);  // a whole number of turns leaves a zero of x's sign
 }
 
 // Angles that come out of the maths library are reported to a nanodegree: the
@@ -44,7 +59,7 @@ double quantize(double degrees) { return round_half_away(degrees * 1e9) / 1e9; }
 double reduce_degrees(double degrees) {
     if (!(degrees > -360.0 && degrees < 360.0)) {  // also NaN
         if (!std::isfinite(degrees)) return std::isnan(degrees) ? degrees : std::nan("");
-        degrees = std::fabs(degrees) < 0x1p52 ? fmod_turns(degrees) : std::fmod(degrees, 360.0);
+        degrees = magnitude(degrees) < 0x1p52 ? fmod_turns(degrees) : std::fmod(degrees, 360.0);
     }
     // fmod leaves a value within one turn as it is: the common case skips it.
     double r = degrees;

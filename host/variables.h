@@ -59,7 +59,12 @@ public:
     void fill(gauge::VarRecord& record) const {
         const auto index = static_cast<std::uint32_t>(record.id);
         if (index < static_cast<std::uint32_t>(kFlatIds) && read_log_ == nullptr) {
-            std::memcpy(&record.value, flat_data_ + index, sizeof(Bytes));
+            // Moved as one 8-byte word, bits unchanged: as two 4-byte moves
+            // (what a copy of bytes becomes in a 32-bit build) the 8-byte
+            // read of the value that follows at once stalls the processor.
+            double word;
+            std::memcpy(&word, flat_data_ + index, sizeof word);
+            record.value.number = word;
             return;
         }
         fill_logged_or_other(record);

@@ -65,6 +65,12 @@ TEST(NormalizeDegrees, SameAsReducingThroughFmod) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> any(-1000, 1000);
     for (int i = 0; i < 10000; ++i) values.push_back(any(rng));
+    // Many turns, up to where a double holds no fraction and beyond: the
+    // reduction's own quotient there, the library's fmod past 2^52.
+    const double many[] = {0x1p52 - 0.5, -(0x1p52 - 1.0), 0x1p52, 0x1p53 + 2.0, 360.0 * 12345678901.0,
+                           std::nextafter(360.0 * 1e12, 0.0), -360.0 * 7.0, 1e15 + 0.25};
+    for (double v : many) values.push_back(v);
+    for (int i = 0; i < 10000; ++i) values.push_back(std::ldexp(any(rng), static_cast<int>(rng() % 50)));
     for (double v : values)
         ASSERT_TRUE(same_bits(through_fmod(v), panelhost::normalize_degrees(v))) << v;
 }
