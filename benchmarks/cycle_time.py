@@ -1,62 +1,84 @@
 #!/usr/bin/env python3
 """Time per full-panel update cycle of the native bench and of panelhost.exe
 under Wine, from benchmarks/full_panel.script: each bench runs the script with
-no cycles and with many, and the difference in wall time over the difference
-in cycles is the time per cycle (loading and showing cancel out). The best of
-a few runs counts. Run it inside tests/wine/session.sh for the Wine figure.
+no cycles and with many, and the difference in time over the difference in
+cycles is the time per cycle (loading and showing cancel out). Times are CPU
+times of the runs (user and system, of the bench and what it waited for), so
+that other work on the machine counts less than in wall time; the benches
+take turns and the best of a few runs counts. Run it inside
+tests/wine/session.sh for the Wine figure (its wineserver is not counted, but
+a cycle makes no server calls).
 
 usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C]
 """
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def children_cpu_time():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def best_time(command, runs):
     best = None
     for _ in range(runs):
-        start = time.perf_counter()
+        start = children_cpu_time()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
+        elapsed = children_cpu_time() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
 
 
-def per_cycle(host, module, cycles, work, runs, cpu):
+def script_with(work, cycles):
     with open(os.path.join(HERE, "full_panel.script")) as f:
         text = f.read()
-    times = []
-    for n in (0, cycles):
-        script = os.path.join(work, f"panel_{n}.script")
-        with open(script, "w") as f:
-            f.write(text[: text.rindex("UPDATES")] + str(n) + text[text.rindex("UPDATES") + 7 :])
-        pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
-        times.append(best_time(pin + host + [module, script], runs))
-    return (times[1] - times[0]) / cycles
+    script = os.path.join(work, f"panel_{cycles}.script")
+    with open(script, "w") as f:
+        f.write(text[: text.rindex("UPDATES")] + str(cycles) + text[text.rindex("UPDATES") + 7 :])
+    return script
+
+
+def per_cycle(benches, cycles, work, runs, cpu):
+    """Seconds per cycle of each bench (name -> (command, module)). The benches
+    take turns, run after run, so that a slow spell of the machine falls on
+    all of them; the fastest run of each counts."""
+    pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    scripts = {n: script_with(work, n) for n in (0, cycles)}
+    best = {}
+    for _ in range(runs):
+        for name, (host, module) in benches.items():
+            for n, script in scripts.items():
+                t = best_time(pin + host + [module, script], 1)
+                best[name, n] = t if (name, n) not in best else min(best[name, n], t)
+    return {name: (best[name, cycles] - best[name, 0]) / cycles for name in benches}
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--native", required=True)
     p.add_argument("--wine")
-    p.add_argument("--cycles", type=int, default=200000)
-    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--cycles", type=int, default=1000000)
+    p.add_argument("--runs", type=int, default=5)
     p.add_argument("--cpu", type=int, help="pin each run to this core")
     a = p.parse_args()
+    benches = {"native": ([os.path.join(a.native, "panelhost")], os.path.join(a.native, "Vandor_Gauges.so"))}
+    if a.wine:
+        benches["wine"] = (["wine", os.path.join(a.wine, "panelhost.exe")], os.path.join(a.wine, "Vandor_Gauges.gau"))
     with tempfile.TemporaryDirectory() as work:
-        native = per_cycle([os.path.join(a.native, "panelhost")], os.path.join(a.native, "Vandor_Gauges.so"),
-                           a.cycles, work, a.runs, a.cpu)
-        print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
-        if a.wine:
-            wine = per_cycle(["wine", os.path.join(a.wine, "panelhost.exe")],
-                             os.path.join(a.wine, "Vandor_Gauges.gau"), a.cycles, work, a.runs, a.cpu)
-            print(f"wine:   {wine * 1e6:.2f} us per full-panel cycle ({1 / wine:,.0f} cycles per second), "
-                  f"{wine / native:.2f} x native")
+        times = per_cycle(benches, a.cycles, work, a.runs, a.cpu)
+    native = times["native"]
+    print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
+    if a.wine:
+        wine = times["wine"]
+        print(f"wine:   {wine * 1e6:.2f} us per full-panel cycle ({1 / wine:,.0f} cycles per second), "
+              f"{wine / native:.2f} x native")
     return 0
 
 

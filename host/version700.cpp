@@ -28,6 +28,38 @@ using namespace gauge;
 constexpr std::size_t kGuardBytes = 16;
 constexpr char kGuard = '\x5A';
 
+// The few bytes of a readout's text, cleared and compared in 8-byte words and
+// fixed-size pieces: in the Windows build memset and memcmp of a length only
+// known at run time are calls into Wine's C library, several a cycle for every
+// string element.
+void clear_bytes(char* p, std::size_t n) {
+    const std::uint64_t zero = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, &zero, 8);
+    if (n - i >= 4) {
+        std::memcpy(p + i, &zero, 4);
+        i += 4;
+    }
+    if (n - i >= 2) {
+        std::memcpy(p + i, &zero, 2);
+        i += 2;
+    }
+    if (n - i >= 1) p[i] = 0;
+}
+
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 class Version700Driver final : public GaugeDriver {
 public:
     void show(Host& host, Instance& instance) override {
@@ -236,7 +268,7 @@ private:
         const std::size_t count = e->char_count;
         if (buffer.size() != count + 1 + kGuardBytes) buffer.assign(count + 1 + kGuardBytes, kGuard);
         char* text = buffer.data();
-        std::memset(text, 0, count + 1);
+        clear_bytes(text, count + 1);
         e->text = text;
         s.value = 0;
         if (e->callback != nullptr) s.value = e->callback(e);
@@ -248,7 +280,7 @@ private:
         // The kept text is unchanged when the buffer holds it and ends there
         // (it holds no zero byte of its own).
         const std::size_t kept = s.text.size();
-        if (!(kept <= count && (kept == count || text[kept] == '\0') && std::memcmp(s.text.data(), text, kept) == 0))
+        if (!(kept <= count && (kept == count || text[kept] == '\0') && same_bytes(s.text.data(), text, kept)))
             s.text.assign(text, strnlen(text, count));
         if (text[count] != '\0') report_terminator(host, instance);
         text_box(e, s);

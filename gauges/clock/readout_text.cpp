@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,12 +78,46 @@ bool read_spec(const char** cursor, FixedSpec* spec) {
 }
 
 // The digits of the value's magnitude times 10^precision, rounded to a whole
-// number on the double's exact value, halves to even, into `digits` (most
-// significant first, at least precision + 1 of them); returns their count.
-// The value is finite.
+// number on the double's exact value, halves to even, written backwards so
+// that they end at `end` (most significant first, at least precision + 1 of
+// them); returns where they begin. The value is finite.
 constexpr std::size_t kMaxDigits = 309 + kMaxPrecision + 1;  // DBL_MAX has 309
 
-std::size_t scaled_digits(double value, unsigned precision, char* digits) {
+// A whole number of 2^53 or more: mantissa x 2^exponent (exponent 1 to 971)
+// in 32-bit limbs, least significant first, divided by 10^9 for nine digits at
+// a time. Apart from the common path, which it would only slow down.
+__attribute__((noinline)) char* big_whole_digits(std::uint64_t mantissa, int exponent, unsigned precision,
+                                                 char* end) {
+    char* p = end;
+    for (unsigned i = 0; i < precision; ++i) *--p = '0';
+    constexpr std::size_t kLimbs = 34;
+    std::uint32_t limbs[kLimbs] = {};
+    const auto limb_shift = static_cast<std::size_t>(exponent / 32);
+    const int bit_shift = exponent % 32;
+    const std::uint64_t low = mantissa & 0xffffffffu;
+    const std::uint64_t high = mantissa >> 32;
+    limbs[limb_shift] = static_cast<std::uint32_t>(low << bit_shift);
+    limbs[limb_shift + 1] =
+        static_cast<std::uint32_t>((high << bit_shift) | (bit_shift > 0 ? low >> (32 - bit_shift) : 0));
+    limbs[limb_shift + 2] = static_cast<std::uint32_t>(bit_shift > 0 ? high >> (32 - bit_shift) : 0);
+    std::size_t used = limb_shift + 3;
+    while (used > 0) {
+        std::uint64_t remainder = 0;
+        for (std::size_t i = used; i-- > 0;) {
+            const std::uint64_t part = (remainder << 32) | limbs[i];
+            limbs[i] = static_cast<std::uint32_t>(part / 1000000000);
+            remainder = part % 1000000000;
+        }
+        while (used > 0 && limbs[used - 1] == 0) --used;
+        for (int d = 0; d < 9 && (used > 0 || remainder != 0); ++d) {
+            *--p = static_cast<char>('0' + remainder % 10);
+            remainder /= 10;
+        }
+    }
+    return p;
+}
+
+char* scaled_digits(double value, unsigned precision, char* end) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const int exponent_field = static_cast<int>((bits >> 52) & 0x7ff);
@@ -90,84 +125,51 @@ std::size_t scaled_digits(double value, unsigned precision, char* digits) {
     // magnitude = mantissa x 2^exponent
     const std::uint64_t mantissa = exponent_field == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const int exponent = exponent_field == 0 ? -1074 : exponent_field - 1075;
-    char backwards[kMaxDigits];
-    std::size_t count = 0;
-    if (exponent <= 0) {
-        const std::uint64_t product = mantissa * kPowersOfTen[precision];  // < 2^63
-        const int shift = -exponent;
-        std::uint64_t whole = 0;
-        if (shift == 0) {
-            whole = product;
-        } else if (shift < 64) {  // at 64 or more, product is below half of 2^shift
-            whole = product >> shift;
-            const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
-            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-            if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-        }
-        // Digits of 32-bit parts: a 32-bit build divides 64-bit words only
-        // through a library call.
-        while (whole > 0xffffffffu) {
-            std::uint32_t part = static_cast<std::uint32_t>(whole % 1000000000);
-            whole /= 1000000000;
-            for (int d = 0; d < 9; ++d, part /= 10) backwards[count++] = static_cast<char>('0' + part % 10);
-        }
-        auto rest = static_cast<std::uint32_t>(whole);
-        do {
-            backwards[count++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-    } else {
-        // A whole number of up to 1024 bits: 32-bit limbs, least significant
-        // first, divided by 10^9 for nine digits at a time.
-        constexpr std::size_t kLimbs = 34;
-        std::uint32_t limbs[kLimbs] = {};
-        const auto limb_shift = static_cast<std::size_t>(exponent / 32);
-        const int bit_shift = exponent % 32;
-        const std::uint64_t low = mantissa & 0xffffffffu;
-        const std::uint64_t high = mantissa >> 32;
-        limbs[limb_shift] = static_cast<std::uint32_t>(low << bit_shift);
-        limbs[limb_shift + 1] =
-            static_cast<std::uint32_t>((high << bit_shift) | (bit_shift > 0 ? low >> (32 - bit_shift) : 0));
-        limbs[limb_shift + 2] = static_cast<std::uint32_t>(bit_shift > 0 ? high >> (32 - bit_shift) : 0);
-        std::size_t used = limb_shift + 3;
-        for (unsigned i = 0; i < precision; ++i) backwards[count++] = '0';
-        while (used > 0) {
-            std::uint64_t remainder = 0;
-            for (std::size_t i = used; i-- > 0;) {
-                const std::uint64_t part = (remainder << 32) | limbs[i];
-                limbs[i] = static_cast<std::uint32_t>(part / 1000000000);
-                remainder = part % 1000000000;
-            }
-            while (used > 0 && limbs[used - 1] == 0) --used;
-            for (int d = 0; d < 9 && (used > 0 || remainder != 0); ++d) {
-                backwards[count++] = static_cast<char>('0' + remainder % 10);
-                remainder /= 10;
-            }
-        }
+    if (exponent > 0) return big_whole_digits(mantissa, exponent, precision, end);
+    const std::uint64_t product = mantissa * kPowersOfTen[precision];  // < 2^63
+    const int shift = -exponent;
+    std::uint64_t whole = 0;
+    if (shift == 0) {
+        whole = product;
+    } else if (shift < 64) {  // at 64 or more, product is below half of 2^shift
+        whole = product >> shift;
+        const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
     }
-    while (count <= precision) backwards[count++] = '0';
-    for (std::size_t i = 0; i < count; ++i) digits[i] = backwards[count - 1 - i];
-    return count;
+    char* p = end;
+    // Digits of 32-bit parts: a 32-bit build divides 64-bit words only
+    // through a library call.
+    while (whole > 0xffffffffu) {
+        auto part = static_cast<std::uint32_t>(whole % 1000000000);
+        whole /= 1000000000;
+        for (int d = 0; d < 9; ++d, part /= 10) *--p = static_cast<char>('0' + part % 10);
+    }
+    auto rest = static_cast<std::uint32_t>(whole);
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (end - p <= static_cast<std::ptrdiff_t>(precision)) *--p = '0';
+    return p;
 }
 
 // Writes one "%f" conversion.
 void put_fixed(TextSink* sink, const FixedSpec& spec, double value) {
-    char digits[kMaxDigits];
-    std::size_t count = 0;
+    char buffer[kMaxDigits];
+    char* const end = buffer + kMaxDigits;
+    const char* digits;
     bool negative = std::signbit(value);
     const bool numeric = std::isfinite(value);
-    if (std::isnan(value)) {
+    if (numeric) {
+        digits = scaled_digits(value, spec.precision, end);
+    } else {
         // Every NaN reads "nan", whatever its sign bit, as the Windows C
         // library writes it.
-        std::memcpy(digits, "nan", 3);
-        count = 3;
-        negative = false;
-    } else if (std::isinf(value)) {
-        std::memcpy(digits, "inf", 3);
-        count = 3;
-    } else {
-        count = scaled_digits(value, spec.precision, digits);
+        if (std::isnan(value)) negative = false;
+        digits = std::isnan(value) ? "nan" : "inf";
     }
+    const std::size_t count = numeric ? static_cast<std::size_t>(end - digits) : 3;
     const std::size_t point = spec.precision > 0 && numeric ? 1 : 0;
     const std::size_t length = count + point + (negative ? 1 : 0);
     const std::size_t padding = spec.width > length ? spec.width - length : 0;
