@@ -154,8 +154,12 @@ char* scaled_digits(double value, unsigned precision, char* end) {
     return p;
 }
 
-// Writes one "%f" conversion.
-void put_fixed(TextSink* sink, const FixedSpec& spec, double value) {
+// Writes one "%f" conversion. It writes through a copy of the sink that is
+// its own: the compiler then keeps the copy's fields in registers, where
+// writes through the sink's own text pointer could change any of its fields.
+void put_fixed(TextSink* to, const FixedSpec& spec, double value) {
+    TextSink out = *to;
+    TextSink* const sink = &out;
     char buffer[kMaxDigits];
     char* const end = buffer + kMaxDigits;
     const char* digits;
@@ -182,10 +186,13 @@ void put_fixed(TextSink* sink, const FixedSpec& spec, double value) {
         if (point != 0 && i == whole_digits) put(sink, '.');
         put(sink, digits[i]);
     }
+    *to = out;
 }
 
 // Writes the text of `format`; false when a part of it is left to the C library.
-bool put_formatted(TextSink* sink, const char* format, va_list args) {
+bool put_formatted(TextSink* to, const char* format, va_list args) {
+    TextSink out = *to;  // as in put_fixed
+    TextSink* const sink = &out;
     for (const char* p = format; *p != '\0' && !sink->too_long;) {
         if (*p != '%') {
             put(sink, *p++);
@@ -200,6 +207,7 @@ bool put_formatted(TextSink* sink, const char* format, va_list args) {
         if (!read_spec(&p, &spec)) return false;
         put_fixed(sink, spec, va_arg(args, double));
     }
+    *to = out;
     return true;
 }
 
