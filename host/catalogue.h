@@ -63,6 +63,9 @@ double from_host(const VariableInfo& variable, double host);
 // NAME_SUFFIX, or empty when the variable has no friendly alias.
 std::string alias_name(const VariableInfo& variable);
 
+// Levenshtein distance between two names, case ignored.
+std::size_t edit_distance(std::string_view a, std::string_view b);
+
 // The catalogued name or alias closest to `text` (edit distance, case ignored).
 std::string nearest_variable_name(std::string_view text);
 
