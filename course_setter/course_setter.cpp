@@ -67,14 +67,14 @@ static double GAUGE_CALL setter_crank_cb(VarRecord* source) { return source->val
 
 // --- Tables ------------------------------------------------------------------
 // The needles' failure list: its first row is already the end row.
-static const FailureRow setter_no_failures[] = {
+static FailureRow setter_no_failures[] = {
     kFailureEnd,
 };
 
 // Two parts of a band across the face at the height of its centre (geo::kBand):
 // the left part sends 65879, the right part 65880; the 40 pixels between them
 // send nothing.
-static const MouseRect setter_mouse[] = {
+static MouseRect setter_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xA037, .flags = 0, .event = 0, .function = nullptr},
     // the band

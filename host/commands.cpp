@@ -47,8 +47,11 @@ constexpr CommandSpec kCommands[] = {
     {kScript, "update", "[N]", false,
      "N update cycles of every shown instance, in the order shown: code 6, then the elements in draw order"},
     {kScript, "click", "ID X Y [FLAGS]", false,
-     "a mouse action at pixel (X, Y) of the background; FLAGS default 0x20000000",
-     "`{\"click\": ID, \"hit\": \"event\"/\"function\"/\"none\", \"row\": N}`"},
+     "a mouse action at pixel (X, Y) of the background with FLAGS (default 0x20000000, the left button "
+     "down; 0x00200000 held, 0x00800000 dragged, 0x00080000 released): the child under the point performs "
+     "its key event or mouse function only when FLAGS share a bit with its mouse flags",
+     "`{\"click\": ID, \"hit\": \"event\"/\"function\"/\"none\", \"row\": N}` (N: the child "
+     "under the point, null where none)"},
     {kScript, "help", "ID X Y", false, "the help id and cursor at that point", "`{\"help\": H, \"cursor\": C}`"},
     {kScript, "service", "ID CODE [EXTRA]", false, "calls the gauge callback with any code"},
     {kScript, "state", "ID", false, "the drawing state of every element at the last update",

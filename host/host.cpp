@@ -55,7 +55,14 @@ Instance& Host::show(gauge::GaugeHeader* header, const std::string* parameters) 
     Instance& ref = *instance;
     instances_[ref.id] = std::move(instance);
     order_.push_back(&ref);
-    ref.driver->show(*this, ref);
+    try {
+        ref.driver->show(*this, ref);
+    } catch (...) {
+        // Not shown: a gauge whose records the host cannot install.
+        order_.pop_back();
+        instances_.erase(ref.id);
+        throw;
+    }
     std::vector<int> checked;
     for (int id : ref.bitmaps) {
         if (std::find(checked.begin(), checked.end(), id) != checked.end()) continue;
@@ -90,6 +97,10 @@ Instance* Host::instance(int id) {
 MouseHit Host::click(Instance& instance, gauge::PixelPoint point, std::uint32_t flags) {
     MouseHit hit = help(instance, point);
     if (hit.child == nullptr) return hit;
+    // The host acts on a row only for an action that shares a bit with the
+    // row's mouse flags: a row for a click ignores a drag or a release.
+    hit.acted = (flags & hit.child->flags) != 0;
+    if (!hit.acted) return hit;
     if (hit.child->function != nullptr) {
         set_parameters(instance);
         // The host hands over the address of its mouse record, which starts

@@ -15,10 +15,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/bitmaps.h"
 #include "host/fly_command.h"
+#include "host/host_words.h"
 #include "host/machine.h"
 #include "host/module_file.h"
 #include "host/panel_command.h"
@@ -57,6 +59,33 @@ void* load_module(const std::string& path, std::string& error) {
     return h;
 }
 void* module_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+
+// Natively the records live in the loaded objects' segments: a segment the
+// object maps read-only (no PF_W), or one that the loader makes read-only
+// after relocation (PT_GNU_RELRO, where `const` records with addresses land),
+// is not writable. An address in no loaded object (the heap, a stack) is.
+bool writable_memory(const void* address, std::size_t bytes) {
+    struct Query {
+        std::uintptr_t from, to;
+        bool writable = true;
+    } q{reinterpret_cast<std::uintptr_t>(address), reinterpret_cast<std::uintptr_t>(address) + bytes};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& q = *static_cast<Query*>(data);
+            bool inside = false;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& p = info->dlpi_phdr[i];
+                if (p.p_type != PT_LOAD && p.p_type != PT_GNU_RELRO) continue;
+                const std::uintptr_t start = info->dlpi_addr + p.p_vaddr, end = start + p.p_memsz;
+                if (q.to <= start || q.from >= end) continue;
+                if (p.p_type == PT_LOAD) inside = true;
+                if (p.p_type == PT_GNU_RELRO || !(p.p_flags & PF_W)) q.writable = false;
+            }
+            return inside ? 1 : 0;  // the object that holds it answers
+        },
+        &q);
+    return q.writable;
+}
 void unload_module(void* handle) { dlclose(handle); }
 
 // The size of the exported object at `address`, from the module's symbol table.

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "host/bitmaps.h"
+#include "host/host_words.h"
 #include "host/machine.h"
 #include "host/module_file.h"
 #include "host/pacer.h"
@@ -65,6 +66,21 @@ void* module_symbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 void unload_module(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+// Page protections as the loader set them from the module's section flags:
+// a read-only section (.rdata) is mapped PAGE_READONLY.
+bool writable_memory(const void* address, std::size_t bytes) {
+    constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t end = at + bytes;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) == 0) return false;
+        if (info.State != MEM_COMMIT || (info.Protect & PAGE_GUARD) || !(info.Protect & kWritable)) return false;
+        at = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
 
 // Exports carry no sizes: the bytes from `address` to the end of the image
 // section that holds it, as the loaded image's own headers give them.

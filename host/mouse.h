@@ -16,6 +16,7 @@ struct MouseHit {
     gauge::PixelPoint local{0, 0};           // the point relative to the child's box
     int cursor = -1;                         // the child's, else the innermost parent's
     int help_id = 0;                         // innermost enclosing parent with a help id
+    bool acted = false;                      // a click: the child's flags took the action
 };
 
 // Rows past this count without an end row make the list malformed.

@@ -158,7 +158,9 @@ void PanelRun::click(const std::string& name, int x, int y) {
     for (PlacedGauge& g : gauges_) {
         if (g.instance == nullptr || g.instance->name != name) continue;
         g.module->host->make_current();
+        // A real mouse's click: the button goes down, then up again.
         g.module->host->click(*g.instance, {x, y}, gauge::kMouseLeftSingle);
+        g.module->host->click(*g.instance, {x, y}, gauge::kMouseLeftRelease);
         return;
     }
     throw PanelError("the panel shows no gauge \"" + name + "\"");

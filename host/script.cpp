@@ -198,7 +198,7 @@ void ScriptRunner::add_builtin_commands() {
         const gauge::PixelPoint p{int32_arg(a[2], "x"), int32_arg(a[3], "y")};
         const std::uint32_t flags = a.size() > 4 ? word_arg(a[4], "flags") : gauge::kMouseLeftSingle;
         const MouseHit hit = host_.click(inst, p, flags);
-        const char* kind = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
+        const char* kind = !hit.acted ? "none" : hit.child->function != nullptr ? "function" : "event";
         print(Json{{"click", inst.id}, {"hit", kind}, {"row", hit.child ? Json(hit.row) : Json(nullptr)}});
     });
     add_command("help", [this](const Args& a) {

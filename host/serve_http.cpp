@@ -192,8 +192,8 @@ void install_routes(httplib::Server& server, Session& session, const std::vector
         const auto flags = body.contains("flags") ? integer_field(body, "flags", 0, 0xFFFFFFFFll)
                                                   : static_cast<long long>(gauge::kMouseLeftSingle);
         const std::string action = body.contains("action") ? string_field(body, "action", 8) : "click";
-        if (action != "click" && action != "drag" && action != "repeat")
-            throw RequestError(400, "click action must be click, drag or repeat");
+        if (action != "click" && action != "drag" && action != "repeat" && action != "up")
+            throw RequestError(400, "click action must be click, drag, repeat or up");
         reply(res, 200,
               session.click(static_cast<int>(integer_field(body, "gauge", 1, 100000)),
                             static_cast<int>(integer_field(body, "x", -100000, 100000)),
@@ -201,6 +201,7 @@ void install_routes(httplib::Server& server, Session& session, const std::vector
                             static_cast<std::uint32_t>(flags),
                             action == "drag"     ? Session::MouseAction::drag
                             : action == "repeat" ? Session::MouseAction::repeat
+                            : action == "up"     ? Session::MouseAction::up
                                                  : Session::MouseAction::click));
     }));
     server.Get("/api/help", handle([&session](const httplib::Request& req, httplib::Response& res) {

@@ -599,24 +599,22 @@ Json Session::click(int id, int x, int y, std::uint32_t flags, MouseAction actio
         throw RequestError(400, "point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + g.label +
                                     " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
     if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
-    MouseHit hit;
-    if (action != MouseAction::click) {
-        // A drag or a held button acts only on a rectangle that asks for it.
-        const std::uint32_t wanted = action == MouseAction::drag ? gauge::kMouseLeftDrag : gauge::kMouseRepeat;
-        try {
-            hit = g.module->host->help(*g.instance, {x, y});
-        } catch (const HostError& e) {
-            throw RequestError(500, e.what());
-        }
-        if (hit.child == nullptr || (hit.child->flags & wanted) == 0)
-            return {{"click", id}, {"hit", "none"}, {"row", -1}, {"events", Json::array()}};
-        flags = action == MouseAction::drag ? gauge::kMouseLeftDrag : gauge::kMouseLeftSingle | gauge::kMouseRepeat;
+    // What a real mouse reports: the button going down (the page's flags,
+    // by default a left click), the pointer dragged or the button held with
+    // it down, the button coming up. The host acts only on rows that ask for
+    // the action (levers drag, knobs and wheels repeat).
+    switch (action) {
+    case MouseAction::click: break;
+    case MouseAction::drag: flags = gauge::kMouseLeftDrag; break;
+    case MouseAction::repeat: flags = gauge::kMouseRepeat; break;
+    case MouseAction::up: flags = gauge::kMouseLeftRelease; break;
     }
+    MouseHit hit;
     const std::vector<KeyEvent> events = click_at(g, x, y, flags, hit);
     if (faulted_) throw RequestError(500, faults_.back());
     Json sent = Json::array();
     for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
-    const char* what = hit.child == nullptr ? "none" : hit.child->function != nullptr ? "function" : "event";
+    const char* what = !hit.acted ? "none" : hit.child->function != nullptr ? "function" : "event";
     return {{"click", id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
 }
 

@@ -77,10 +77,10 @@ public:
     // Requests; each throws RequestError for a bad one. Gauges are numbered
     // from 1 in panel order.
     Json set_variable(const std::string& name, double friendly_value);
-    // A click with `flags`; or, for a rectangle whose flags ask for it, the
-    // pointer dragged with the button held (the levers) or the button held
-    // down (knobs and wheels repeat, with the repeat bit).
-    enum class MouseAction { click, drag, repeat };
+    // The button going down with `flags`; the pointer dragged with it held
+    // (the drag flag), the button held down (the repeat flag) or the button
+    // coming up (the release flag). The host acts on rows that ask for it.
+    enum class MouseAction { click, drag, repeat, up };
     Json click(int gauge, int x, int y, std::uint32_t flags, MouseAction action = MouseAction::click);
     Json help(int gauge, int x, int y);
     Json flight_control(const std::string& action, std::optional<double> time);

@@ -55,8 +55,10 @@ public:
         if (read_log_ != nullptr) read_log_->insert(id);
         std::memcpy(out, find(id).data(), sizeof(Bytes));
     }
-    // Fills the value of a version-700 variable record (id 0: left as 0).
+    // Fills the value of a variable record (id 0: 0), and the host's word
+    // after it, the value before (as the simulator keeps it there).
     void fill(gauge::VarRecord& record) const {
+        std::memcpy(&record.host_previous, &record.value, sizeof record.host_previous);
         const auto index = static_cast<std::uint32_t>(record.id);
         if (index < static_cast<std::uint32_t>(kFlatIds) && read_log_ == nullptr) {
             // Moved as one 8-byte word, bits unchanged: as two 4-byte moves

@@ -36,6 +36,7 @@
 
 #include "host/host.h"
 #include "host/host_rules.h"
+#include "host/host_words.h"
 
 namespace panelhost {
 namespace {
@@ -128,11 +129,17 @@ public:
                 }
                 instance_->bitmaps.clear();
                 if (!walk(face, 0, Walk::install)) break;
+                if (const std::string problem = install_host_words(instance_->header, face, nullptr);
+                    !problem.empty()) {
+                    fault(problem);
+                    break;
+                }
                 reinterpret_cast<StaticElement*>(face)->host_list = &install_record_;
                 stored_ = &install_record_;
                 break;
             case kSlotElementListUpdate:
                 pending_.clear();
+                previous_ = nullptr;
                 if (!walk(face, 0, Walk::update)) pending_.clear();
                 break;
             case kSlotElementListGenerate:
@@ -175,6 +182,11 @@ public:
                     fault("mouse_list_install was given " + pointer_text(address) +
                           ", not the pointer in word 15 of the face advanced by four bytes (" +
                           pointer_text(expected) + ")");
+                if (const std::string problem = install_host_words(nullptr, nullptr, const_cast<MouseRect*>(rows));
+                    rows != nullptr && !problem.empty()) {
+                    fault(problem);
+                    break;
+                }
                 installed_ = rows;
                 break;
             }
@@ -287,6 +299,7 @@ private:
         // Read after the callbacks, which may change their own flags.
         s.flags = element->image_flags;
         if (element->image_flags & kImageHidden) s.drawn = false;
+        draw_words(element, previous_);
         return s;
     }
 
@@ -309,6 +322,7 @@ private:
     HostWord last_result_ = 0;
     int last_slot_ = -1;
     std::vector<ElementState> pending_;       // computed at update, shown at plot
+    ElementHeader* previous_ = nullptr;       // drawn last in this update
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "host/host.h"
 #include "host/host_rules.h"
+#include "host/host_words.h"
 
 namespace panelhost {
 namespace {
@@ -63,6 +64,8 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
 class Version700Driver final : public GaugeDriver {
 public:
     void show(Host& host, Instance& instance) override {
+        const std::string problem = install_host_words(instance.header, root_of(instance), instance.header->mouse);
+        if (!problem.empty()) throw HostError("gauge \"" + instance.name + "\": " + problem);
         collect_bitmaps(instance);
         host.call_gauge(instance, kServiceInstall, host.module().handle());
         host.call_gauge(instance, kServiceConnected, 0);
@@ -180,6 +183,7 @@ private:
     void run_flat(Host& host, Instance& instance) {
         const VariableStore& vars = host.variables();
         ElementState* s = instance.state.data();
+        ElementHeader* previous = nullptr;
         for (const Slot& slot : slots_) {
             ElementHeader* element = slot.element;
             s->bitmap = element->bitmap;
@@ -234,6 +238,7 @@ private:
             const std::uint32_t flags = element->image_flags;
             s->flags = flags;
             s->drawn = drawn && !(flags & kImageHidden);
+            draw_words(element, previous);
             ++s;
         }
     }
@@ -346,6 +351,7 @@ private:
         // Read after the callbacks, which may change their own flags.
         s.flags = element->image_flags;
         if (element->image_flags & kImageHidden) s.drawn = false;
+        draw_words(element, cycle_.previous);
         if (element->children == nullptr) return;
         for (int i = 0; element->children[i] != nullptr; ++i) {
             if (i >= kMaxChildren) throw HostError("a child list of \"" + instance.name + "\" has no end");
@@ -456,6 +462,7 @@ private:
         std::size_t elements = 0;
         std::size_t texts = 0;
         std::size_t needles = 0;
+        ElementHeader* previous = nullptr;  // drawn last
     };
     Cycle cycle_;
     bool flattened_ = false;                   // the first update has tried

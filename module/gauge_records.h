@@ -21,9 +21,19 @@
 //    size and natural alignment; there only panelhost reads them.
 //
 // Everything is plain data: records are static objects of the module, one copy
-// per loaded module, shared by every instance of a gauge. Elements are writable
-// because the host fills their source variables and string text buffers, and a
-// few callbacks change their own image flags; tables and mouse lists are const.
+// per loaded module, shared by every instance of a gauge.
+//
+// Records the host writes into are not `const`, although their content never
+// changes: a `const` record lands in a read-only section, and the simulator
+// writes its own words into them while it installs and draws a gauge (each
+// nonlinearity row's angle, a mouse row's word 40, a failure row's third word,
+// an element's previous position and previous element, a variable record's
+// words after its id), so a read-only record faults inside the host and the
+// panel does not come up. Gauge headers, elements, nonlinearity tables,
+// failure rows, mouse rows and variable records are therefore writable data;
+// only what the host never writes (child lists, element lists, highlight rows,
+// name and parameter literals) may be `const`. panelhost writes the same
+// words at the same moments, so a read-only record fails its tests first.
 //
 // Every function that a record names uses the Win32 standard calling convention
 // (GAUGE_CALL): the callee removes its arguments.
@@ -123,9 +133,9 @@ enum ElementKind : std::int32_t {
 struct FailureRow {
     std::int32_t key;        // 0
     std::int32_t action;     // 4
-    std::int32_t zero8;      // 8
+    std::int32_t host8;      // 8: host (0 in the module)
 };
-constexpr FailureRow kFailureEnd = {.key = 0, .action = 0, .zero8 = 0};
+constexpr FailureRow kFailureEnd = {.key = 0, .action = 0, .host8 = 0};
 
 // (point, value, angle), 24 bytes: when the needle's value equals `value` it
 // points from its position toward `point`. The angle belongs to the host.
@@ -177,7 +187,7 @@ struct ElementHeader {
     const GaugeHeader* gauge;       // 32: the gauge the element belongs to
     HostWord host_previous;         // 36: host: previous element
     ElementHeader* const* children; // 40: null-ended list, or null
-    const FailureRow* failures;     // 44: kFailureEnd-ended list, or null
+    FailureRow* failures;           // 44: kFailureEnd-ended list, or null
     std::uint32_t image_flags;      // 48
     std::uint32_t special_flags;    // 52: special-instrumentation flags
     std::int32_t zero56;            // 56
@@ -198,7 +208,7 @@ struct NeedleElement {
     VariableCallback variable_callback;   // 88: version 610 only; null in 700
     std::int32_t zero92[3];               // 92, 96, 100
     PixelPoint tip;                       // 104: version 610: the far end in its bitmap
-    const NonlinearityRow* table;         // 112: rows in increasing value, or null
+    NonlinearityRow* table;               // 112: rows in increasing value, or null
     std::int32_t table_rows;              // 116
     std::int32_t zero120;                 // 120
     HostWord host124[25];                 // 124 ... 223: host
@@ -334,11 +344,14 @@ struct MouseEventRecord {
 // Every mouse function of the modules returns 0.
 using MouseFunction = std::int32_t(GAUGE_CALL*)(PixelPoint* point, std::uint32_t flags);
 
-// Mouse flags: actions a child rectangle answers to. The host's meaning; the
-// modules test only kMouseRepeat.
-constexpr std::uint32_t kMouseLeftSingle = 0x20000000u; // a left click; the default action
-constexpr std::uint32_t kMouseRepeat = 0x00200000u;     // repeats while held (knobs, wheels)
-constexpr std::uint32_t kMouseLeftDrag = 0x00800000u;   // follows the pointer (the levers)
+// Mouse flags: the actions a child rectangle answers to, and the action the
+// host reports; the host acts on a row only for an action whose flags share a
+// bit with the row's. The host's meaning; the modules test only kMouseRepeat,
+// and no row of theirs asks for the release.
+constexpr std::uint32_t kMouseLeftSingle = 0x20000000u;  // the left button goes down; the default action
+constexpr std::uint32_t kMouseRepeat = 0x00200000u;      // repeats while held (knobs, wheels)
+constexpr std::uint32_t kMouseLeftDrag = 0x00800000u;    // follows the pointer (the levers)
+constexpr std::uint32_t kMouseLeftRelease = 0x00080000u; // the left button comes up
 
 // Mouse rectangle row, 44 bytes.
 struct MouseRect {
@@ -391,7 +404,7 @@ struct GaugeHeader {
     std::int32_t zero60[2];         // 60, 64
     PixelPoint host_position;       // 68: host
     std::int32_t zero76;            // 76
-    const MouseRect* mouse;         // 80: version 700
+    MouseRect* mouse;               // 80: version 700
     GaugeCallback callback;         // 84: version 700
     HostWord host_user;             // 88: host: user word
     const char* parameters;         // 92: version 700: set by the host
@@ -456,7 +469,7 @@ GAUGE_SIZE(VarRecord, 28);
 
 GAUGE_AT(FailureRow, key, 0);
 GAUGE_AT(FailureRow, action, 4);
-GAUGE_AT(FailureRow, zero8, 8);
+GAUGE_AT(FailureRow, host8, 8);
 GAUGE_SIZE(FailureRow, 12);
 GAUGE_AT(NonlinearityRow, point, 0);
 GAUGE_AT(NonlinearityRow, value, 8);

@@ -55,7 +55,7 @@ enum : std::uint32_t {
 
 // --- Lookup tables -----------------------------------------------------------------
 // Both readouts: failure system 20 (key -> action).
-static const FailureRow clock_readout_failures[] = {
+static FailureRow clock_readout_failures[] = {
     {.key = 20, .action = 3},
     kFailureEnd,
 };
@@ -151,7 +151,7 @@ static void* const clock_elements[] = {&clock_face, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------------
 // The face's SELECT and CTRL buttons are painted only: no row covers them.
-static const MouseRect clock_mouse[] = {
+static MouseRect clock_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits

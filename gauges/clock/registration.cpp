@@ -142,7 +142,7 @@ static StaticElement registration_background = {
 static void* const registration_elements[] = {&registration_background, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------------
-static const MouseRect registration_mouse[] = {
+static MouseRect registration_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

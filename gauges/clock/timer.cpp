@@ -151,7 +151,7 @@ enum : std::int32_t {
 
 // --- Lookup tables -----------------------------------------------------------------
 // Both lines: failure system 20 (key -> action).
-static const FailureRow timer_line_failures[] = {
+static FailureRow timer_line_failures[] = {
     {.key = 20, .action = 3},
     kFailureEnd,
 };
@@ -254,7 +254,7 @@ static StaticElement timer_face = {
 static void* const timer_elements[] = {&timer_face, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------------
-static const MouseRect timer_mouse[] = {
+static MouseRect timer_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB16, .flags = 0, .event = 0, .function = nullptr},
     // right half of the hour digits

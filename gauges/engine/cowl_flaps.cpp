@@ -64,7 +64,7 @@ static StaticElement cowl_flaps_face = {
 static void* const cowl_flaps_elements[] = {&cowl_flaps_face, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect cowl_flaps_mouse[] = {
+static MouseRect cowl_flaps_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB17, .flags = 0, .event = 0, .function = nullptr},
     // the knob's travel

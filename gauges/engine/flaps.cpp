@@ -86,7 +86,7 @@ static void* const flaps_elements[] = {&flaps_face, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
 // The halves lie directly in the gauge-wide parent.
-static const MouseRect flaps_mouse[] = {
+static MouseRect flaps_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB7D, .flags = 0, .event = 0, .function = nullptr},
     // upper half, towards UP

@@ -28,19 +28,19 @@ enum : std::int32_t {
 // --- Lookup tables ---------------------------------------------------------------
 // Quantity on the dial's scale, 0 at the empty mark and 50 at the full end.
 // The first two rows share a point: everything up to 0 is empty.
-static const NonlinearityRow fuel_quantity_left_table[] = {
+static NonlinearityRow fuel_quantity_left_table[] = {
     {.point = {geo::kLeftEmpty.at.x, geo::kLeftEmpty.at.y}, .value = -1, .angle = 0},
     {.point = {geo::kLeftEmpty.at.x, geo::kLeftEmpty.at.y}, .value = geo::kLeftEmpty.value, .angle = 0},
     {.point = {geo::kLeftFull.at.x, geo::kLeftFull.at.y}, .value = geo::kLeftFull.value, .angle = 0},
 };
-static const NonlinearityRow fuel_quantity_right_table[] = {
+static NonlinearityRow fuel_quantity_right_table[] = {
     {.point = {geo::kRightEmpty.at.x, geo::kRightEmpty.at.y}, .value = -1, .angle = 0},
     {.point = {geo::kRightEmpty.at.x, geo::kRightEmpty.at.y}, .value = geo::kRightEmpty.value, .angle = 0},
     {.point = {geo::kRightFull.at.x, geo::kRightFull.at.y}, .value = geo::kRightFull.value, .angle = 0},
 };
 
 // Shared by both needles: failure systems 20, 10 and 2 (key -> action).
-static const FailureRow fuel_quantity_needle_failures[] = {
+static FailureRow fuel_quantity_needle_failures[] = {
     {.key = 20, .action = 2},
     {.key = 10, .action = 2},
     {.key = 2, .action = 0},
@@ -125,7 +125,7 @@ static void* const fuel_quantity_elements[] = {&fuel_quantity_scales, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
 // Help texts only.
-static const MouseRect fuel_quantity_mouse[] = {
+static MouseRect fuel_quantity_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB29, .flags = 0, .event = 0, .function = nullptr},
     // the right gauge

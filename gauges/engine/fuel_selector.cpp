@@ -76,7 +76,7 @@ static StaticElement fuel_selector_placard = {
 static void* const fuel_selector_elements[] = {&fuel_selector_placard, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect fuel_selector_mouse[] = {
+static MouseRect fuel_selector_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB2D, .flags = 0, .event = 0, .function = nullptr},
     // LEFT, the lower left

@@ -103,7 +103,7 @@ enum : std::int32_t {
 
 // --- Lookup tables ---------------------------------------------------------------
 // Shared by both lights: failure system 20 (key -> action).
-static const FailureRow landing_gear_light_failures[] = {
+static FailureRow landing_gear_light_failures[] = {
     {.key = 20, .action = 3},
     kFailureEnd,
 };
@@ -189,7 +189,7 @@ static StaticElement landing_gear_panel = {
 static void* const landing_gear_elements[] = {&landing_gear_panel, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect landing_gear_mouse[] = {
+static MouseRect landing_gear_mouse[] = {
     // the whole gauge, without a help id of its own
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the lever

@@ -114,7 +114,7 @@ static StaticElement rudder_trim_face = {
 static void* const rudder_trim_elements[] = {&rudder_trim_face, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect rudder_trim_mouse[] = {
+static MouseRect rudder_trim_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB78, .flags = 0, .event = 0, .function = nullptr},
     // the wheel

@@ -50,7 +50,7 @@ enum : std::int32_t {
 
 // --- Lookup tables ---------------------------------------------------------------
 // Revolutions per minute; points under the dial's marks.
-static const NonlinearityRow tachometer_needle_table[] = {
+static NonlinearityRow tachometer_needle_table[] = {
     {.point = {geo::kRpm0.at.x, geo::kRpm0.at.y}, .value = geo::kRpm0.value, .angle = 0},
     {.point = {geo::kRpm500.at.x, geo::kRpm500.at.y}, .value = geo::kRpm500.value, .angle = 0},
     {.point = {geo::kRpm1000.at.x, geo::kRpm1000.at.y}, .value = geo::kRpm1000.value, .angle = 0},
@@ -62,7 +62,7 @@ static const NonlinearityRow tachometer_needle_table[] = {
 };
 
 // Failure system 2 (key -> action).
-static const FailureRow tachometer_needle_failures[] = {
+static FailureRow tachometer_needle_failures[] = {
     {.key = 2, .action = 0},
     kFailureEnd,
 };
@@ -237,7 +237,7 @@ static StaticElement tachometer_background = {
 static void* const tachometer_elements[] = {&tachometer_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect tachometer_mouse[] = {
+static MouseRect tachometer_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB68, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

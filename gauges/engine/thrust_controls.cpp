@@ -157,7 +157,7 @@ static void* const thrust_controls_elements[] = {&thrust_controls_quadrant, null
 
 // --- Mouse rectangles ----------------------------------------------------------------
 // The levers' flags (0x20800000) select the press and the drag.
-static const MouseRect thrust_controls_mouse[] = {
+static MouseRect thrust_controls_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // throttle column; its height is every lever's divisor

@@ -144,7 +144,7 @@ static StaticElement vertical_trim_face = {
 static void* const vertical_trim_elements[] = {&vertical_trim_face, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect vertical_trim_mouse[] = {
+static MouseRect vertical_trim_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB53, .flags = 0, .event = 0, .function = nullptr},
     // the wheel

@@ -37,7 +37,7 @@ enum : std::uint32_t {
 // --- Lookup tables -----------------------------------------------------------
 // Points on the background under the dial's marks; the needle turns clockwise
 // from row to row. Rows 5 and 6 share a point: the needle stops at 200 knots.
-static const NonlinearityRow airspeed_needle_table[] = {
+static NonlinearityRow airspeed_needle_table[] = {
     {.point = {geo::kZero.at.x, geo::kZero.at.y}, .value = geo::kZero.value, .angle = 0},             // straight above the pivot
     {.point = {geo::kKnots40.at.x, geo::kKnots40.at.y}, .value = geo::kKnots40.value, .angle = 0},    // the 40 mark
     {.point = {geo::kKnots100.at.x, geo::kKnots100.at.y}, .value = geo::kKnots100.value, .angle = 0}, // the 100 mark
@@ -47,7 +47,7 @@ static const NonlinearityRow airspeed_needle_table[] = {
 };
 
 // Failure system 6 and 3 (key -> action).
-static const FailureRow airspeed_needle_failures[] = {
+static FailureRow airspeed_needle_failures[] = {
     {.key = 6, .action = 1},
     {.key = 3, .action = 2},
     kFailureEnd,
@@ -146,7 +146,7 @@ static StaticElement airspeed_background = {
 static void* const airspeed_elements[] = {&airspeed_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------
-static const MouseRect airspeed_mouse[] = {
+static MouseRect airspeed_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB02, .flags = 0, .event = 0, .function = nullptr},
     // the setting knob

@@ -51,28 +51,28 @@ enum : std::int32_t {
 // --- Lookup tables ---------------------------------------------------------------
 // Row 1 straight above the pointers' pivot (geo::kCentre), row 2 straight below it:
 // half a turn per table, so a full turn per 100,000 ft, 10,000 ft and 1,000 ft.
-static const NonlinearityRow altimeter_tens_table[] = {
+static NonlinearityRow altimeter_tens_table[] = {
     {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
     {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 50000, .angle = 0},
 };
-static const NonlinearityRow altimeter_thousands_table[] = {
+static NonlinearityRow altimeter_thousands_table[] = {
     {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
     {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 5000, .angle = 0},
 };
-static const NonlinearityRow altimeter_hundreds_table[] = {
+static NonlinearityRow altimeter_hundreds_table[] = {
     {.point = {geo::kTop.x, geo::kTop.y}, .value = 0, .angle = 0},
     {.point = {geo::kBottom.x, geo::kBottom.y}, .value = 500, .angle = 0},
 };
 
 // Knob: right of its pivot (geo::kKnobCentre) at 1013, left of it at 1070; half a turn
 // clockwise through the bottom between them.
-static const NonlinearityRow altimeter_knob_table[] = {
+static NonlinearityRow altimeter_knob_table[] = {
     {.point = {geo::kKnobStandard.at.x, geo::kKnobStandard.at.y}, .value = geo::kKnobStandard.value, .angle = 0},
     {.point = {geo::kKnobHigh.at.x, geo::kKnobHigh.at.y}, .value = geo::kKnobHigh.value, .angle = 0},
 };
 
 // Shared by the three pointers: failure systems 3 and 7 (key -> action).
-static const FailureRow altimeter_pointer_failures[] = {
+static FailureRow altimeter_pointer_failures[] = {
     {.key = 3, .action = 1},
     {.key = 7, .action = 1},
     kFailureEnd,
@@ -211,7 +211,7 @@ static StaticElement altimeter_background = {
 static void* const altimeter_elements[] = {&altimeter_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect altimeter_mouse[] = {
+static MouseRect altimeter_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB07, .flags = 0, .event = 0, .function = nullptr},
     // the setting knob

@@ -63,7 +63,7 @@ enum : std::int32_t {
 
 // --- Lookup tables -----------------------------------------------------------------
 // Shared by the three sprites: failure systems 8, 2 and 4 (key -> action).
-static const FailureRow attitude_sprite_failures[] = {
+static FailureRow attitude_sprite_failures[] = {
     {.key = 8, .action = 0},
     {.key = 2, .action = 0},
     {.key = 4, .action = 0},
@@ -171,7 +171,7 @@ static StaticElement attitude_background = {
 static void* const attitude_elements[] = {&attitude_background, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------------
-static const MouseRect attitude_mouse[] = {
+static MouseRect attitude_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB0D, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

@@ -116,14 +116,14 @@ enum : std::int32_t {
 
 // --- Lookup tables -----------------------------------------------------------------
 // Card and bug: failure systems 20 and 11 (key -> action).
-static const FailureRow hsi_card_failures[] = {
+static FailureRow hsi_card_failures[] = {
     {.key = 20, .action = 1},
     {.key = 11, .action = 1},
     kFailureEnd,
 };
 
 // Course pointer, triangle and deviation bar.
-static const FailureRow hsi_course_failures[] = {
+static FailureRow hsi_course_failures[] = {
     {.key = 20, .action = 1},
     {.key = 21, .action = 2},
     {.key = 11, .action = 1},
@@ -132,7 +132,7 @@ static const FailureRow hsi_course_failures[] = {
 };
 
 // Glide-slope pointers.
-static const FailureRow hsi_glideslope_failures[] = {
+static FailureRow hsi_glideslope_failures[] = {
     {.key = 21, .action = 3},
     {.key = 14, .action = 3},
     kFailureEnd,
@@ -378,7 +378,7 @@ static StaticElement hsi_background = {
 static void* const hsi_elements[] = {&hsi_background, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------------
-static const MouseRect hsi_mouse[] = {
+static MouseRect hsi_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB36, .flags = 0, .event = 0, .function = nullptr},
     // the heading knob, centred on geo::kHeadingKnobAt

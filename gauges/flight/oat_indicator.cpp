@@ -29,7 +29,7 @@ enum : std::int32_t {
 // (-57) and 174.4 deg (66) clockwise from straight up; between them the needle
 // turns 335.7 deg the long way round, past 354.2 deg at 0. The end rows repeat
 // their neighbours' points: the needle stops at the ends of the scale.
-static const NonlinearityRow oat_needle_table[] = {
+static NonlinearityRow oat_needle_table[] = {
     {.point = {geo::kLowEnd.at.x, geo::kLowEnd.at.y}, .value = -70, .angle = 0},
     {.point = {geo::kLowEnd.at.x, geo::kLowEnd.at.y}, .value = geo::kLowEnd.value, .angle = 0},   // lower-left end
     {.point = {geo::kHighEnd.at.x, geo::kHighEnd.at.y}, .value = geo::kHighEnd.value, .angle = 0}, // lower-right end
@@ -90,7 +90,7 @@ static StaticElement oat_background = {
 static void* const oat_elements[] = {&oat_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect oat_mouse[] = {
+static MouseRect oat_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB39, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

@@ -52,7 +52,7 @@ enum : std::int32_t {
 // About the pivot (geo::kPivot) rows 2 and 3 lie 45 deg either side of straight up:
 // 0 is wings level, +-4.5 a 45 deg bank, and the end rows repeat their
 // neighbours' points so that the symbol stops there.
-static const NonlinearityRow turn_aircraft_table[] = {
+static NonlinearityRow turn_aircraft_table[] = {
     {.point = {geo::kLeft.at.x, geo::kLeft.at.y}, .value = -5, .angle = 0},
     {.point = {geo::kLeft.at.x, geo::kLeft.at.y}, .value = geo::kLeft.value, .angle = 0},
     {.point = {geo::kRight.at.x, geo::kRight.at.y}, .value = geo::kRight.value, .angle = 0},
@@ -60,7 +60,7 @@ static const NonlinearityRow turn_aircraft_table[] = {
 };
 
 // Failure systems 18 and 20 (key -> action).
-static const FailureRow turn_aircraft_failures[] = {
+static FailureRow turn_aircraft_failures[] = {
     {.key = 18, .action = 1},
     {.key = 20, .action = 2},
     kFailureEnd,
@@ -177,7 +177,7 @@ static void* const turn_elements[] = {&turn_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
 // Help areas only; nothing sends a key event.
-static const MouseRect turn_mouse[] = {
+static MouseRect turn_mouse[] = {
     // the whole gauge, without a help id of its own
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the upper 109 rows

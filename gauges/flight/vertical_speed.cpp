@@ -34,7 +34,7 @@ constexpr double vertical_speed_units(double feet_per_minute) { return feet_per_
 // (+3,000) clockwise from straight up; from one to the other the needle
 // sweeps 330.6 deg the long way round and passes 9 o'clock at 0. The end rows
 // repeat their neighbours' points: the needle stops at +-3,000 ft/min.
-static const NonlinearityRow vertical_speed_needle_table[] = {
+static NonlinearityRow vertical_speed_needle_table[] = {
     {.point = {geo::kDown.at.x, geo::kDown.at.y}, .value = vertical_speed_units(-4000), .angle = 0},
     {.point = {geo::kDown.at.x, geo::kDown.at.y}, .value = vertical_speed_units(geo::kDown.value), .angle = 0}, // 30 DN
     {.point = {geo::kUp.at.x, geo::kUp.at.y}, .value = vertical_speed_units(geo::kUp.value), .angle = 0},       // 30 UP
@@ -42,7 +42,7 @@ static const NonlinearityRow vertical_speed_needle_table[] = {
 };
 
 // Failure systems 19 and 3 (key -> action).
-static const FailureRow vertical_speed_needle_failures[] = {
+static FailureRow vertical_speed_needle_failures[] = {
     {.key = 19, .action = 1},
     {.key = 3, .action = 1},
     kFailureEnd,
@@ -102,7 +102,7 @@ static StaticElement vertical_speed_background = {
 static void* const vertical_speed_elements[] = {&vertical_speed_background, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect vertical_speed_mouse[] = {
+static MouseRect vertical_speed_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB76, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

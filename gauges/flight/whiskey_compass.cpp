@@ -23,7 +23,7 @@ enum : std::int32_t {
 
 // --- Lookup tables ---------------------------------------------------------------
 // Failure system 12 (key -> action).
-static const FailureRow compass_card_failures[] = {
+static FailureRow compass_card_failures[] = {
     {.key = 12, .action = 0},
     kFailureEnd,
 };
@@ -67,7 +67,7 @@ static StaticElement compass_housing = {
 static void* const compass_elements[] = {&compass_housing, nullptr};
 
 // --- Mouse rectangles --------------------------------------------------------------
-static const MouseRect compass_mouse[] = {
+static MouseRect compass_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAB77, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent, // closes the whole gauge

@@ -67,7 +67,7 @@ static StaticElement radio_alt_switch_off = {
 static void* const radio_alt_switch_elements[] = {&radio_alt_switch_off, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------
-static const MouseRect radio_alt_switch_mouse[] = {
+static MouseRect radio_alt_switch_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     // the switch

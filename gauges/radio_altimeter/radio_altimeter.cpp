@@ -56,7 +56,7 @@ enum : std::uint32_t {
 // --- Lookup tables -------------------------------------------------------------
 // Marks of the dial, in metres (feet / 3.28084). From 2,500 ft the scale ends;
 // the last row lets the pointer creep on toward 99,999 ft (geo::kScale).
-static const NonlinearityRow radio_alt_needle_table[] = {
+static NonlinearityRow radio_alt_needle_table[] = {
     {.point = {geo::kOff.at.x, geo::kOff.at.y}, .value = geo::kOff.value / radio_alt_feet_per_metre, .angle = 0}, // OFF, straight up
     {.point = {geo::kFeet50.at.x, geo::kFeet50.at.y}, .value = geo::kFeet50.value / radio_alt_feet_per_metre, .angle = 0}, // 50'
     {.point = {geo::kFeet100.at.x, geo::kFeet100.at.y}, .value = geo::kFeet100.value / radio_alt_feet_per_metre, .angle = 0}, // 1
@@ -72,11 +72,11 @@ static const NonlinearityRow radio_alt_needle_table[] = {
 };
 
 // Failure system 21 (key -> action).
-static const FailureRow radio_alt_pointer_failures[] = {
+static FailureRow radio_alt_pointer_failures[] = {
     {.key = 21, .action = 2},
     kFailureEnd,
 };
-static const FailureRow radio_alt_lamp_failures[] = {
+static FailureRow radio_alt_lamp_failures[] = {
     {.key = 21, .action = 3},
     kFailureEnd,
 };
@@ -176,7 +176,7 @@ static void* const radio_alt_elements[] = {&radio_alt_face, nullptr};
 
 // --- Mouse rectangles ----------------------------------------------------------
 // The knob at the lower left: the host performs the two key events itself.
-static const MouseRect radio_alt_mouse[] = {
+static MouseRect radio_alt_mouse[] = {
     // the whole gauge
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xAA14, .flags = 0, .event = 0, .function = nullptr},
     // left half of the knob

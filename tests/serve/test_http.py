@@ -41,7 +41,7 @@ CASES = [
     ("click outside the gauge", "POST", "/api/click", {"gauge": 1, "x": 500, "y": 1}, {}, 400, "outside"),
     ("click at a fraction", "POST", "/api/click", {"gauge": 1, "x": 1.5, "y": 1}, {}, 400, "whole number"),
     ("unknown click action", "POST", "/api/click", {"gauge": 1, "x": 1, "y": 1, "action": "wiggle"}, {}, 400,
-     "click, drag or repeat"),
+     "click, drag, repeat or up"),
     ("help without a point", "GET", "/api/help?gauge=1&x=3", None, {}, 400, 'parameter "y" is missing'),
     ("help at a bad number", "GET", "/api/help?gauge=1&x=3&y=1e3", None, {}, 400, 'parameter "y" must be'),
     ("unknown flight action", "POST", "/api/flight", {"action": "rewind"}, {}, 400, "play, pause or seek"),

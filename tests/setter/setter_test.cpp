@@ -342,7 +342,7 @@ StaticElement broken_face = {
 };
 StaticElement other_element = broken_face;
 void* broken_elements[] = {&broken_face, nullptr};
-const MouseRect broken_mouse[] = {
+MouseRect broken_mouse[] = {
     {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
     kMouseRowEndParent,
     kMouseRowEnd,

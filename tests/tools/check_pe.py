@@ -21,7 +21,9 @@
       the gauge headers, the element tree in draw order with its tables,
       failure rows and highlight rows, and the mouse rectangle rows. Every
       byte of a record that the module does not fill (host words and unused
-      words) must be 0. The decoded records must equal the reviewed dump in
+      words) must be 0, and every record the host writes into (headers,
+      elements, tables, failure rows, mouse rows) must lie in a writable
+      section. The decoded records must equal the reviewed dump in
       gau_records.golden, and they must agree with what the native bench
       (NATIVE_BIN_DIR/panelhost on the .so build of the same module) reports:
       the gauge table, each gauge's elements in draw order (kind, bitmap,
@@ -56,6 +58,7 @@ MAX_ROWS = 256
 MAX_ELEMENTS = 1024
 IMAGE_SCN_CNT_CODE = 0x20
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
+IMAGE_SCN_MEM_WRITE = 0x80000000
 VFT_DLL = 2
 IMAGE_HIDDEN = 0x40000000  # the one image-flag bit a callback may change
 
@@ -175,6 +178,15 @@ class Image:
         data = self.pe.get_data(rva, size)
         return data + bytes(size - len(data))
 
+    def writable(self, va, size, what, problems):
+        """The host writes its own words into this record while it installs and
+        draws the gauge: a read-only section faults inside the host."""
+        sec = section_of(self.pe, va - self.base)
+        if sec is not None and not sec.Characteristics & IMAGE_SCN_MEM_WRITE:
+            section = sec.Name.rstrip(b"\0").decode("latin-1")
+            problems.append(f"{what} at 0x{va:08x} ({size} bytes) lies in the read-only section {section}, "
+                            "but the host writes its words into it")
+
     def string(self, va, what):
         out = b""
         while True:
@@ -186,9 +198,12 @@ class Image:
                 raise RecordError(f"{what} at 0x{va:08x} has no terminator within 256 bytes")
 
 
-def decode(image, va, size, fields, what, problems):
-    """The named fields of a record, and a problem for every other non-zero byte."""
+def decode(image, va, size, fields, what, problems, host_writes=True):
+    """The named fields of a record, and a problem for every other non-zero byte
+    (and for a record the host writes into that is not writable)."""
     raw = image.bytes(va, size, what)
+    if host_writes:
+        image.writable(va, size, what, problems)
     covered = bytearray(size)
     out = {}
     for name, offset, kind in fields:
@@ -218,12 +233,12 @@ def decode(image, va, size, fields, what, problems):
     return out
 
 
-def rows(image, va, row, end, what, problems, count=None):
+def rows(image, va, row, end, what, problems, count=None, host_writes=True):
     """Rows from `va`: `count` of them, or up to and including the end row."""
     size, fields = row
     found = []
     for i in range(count if count is not None else MAX_ROWS):
-        r = decode(image, va + i * size, size, fields, f"{what} row {i + 1}", problems)
+        r = decode(image, va + i * size, size, fields, f"{what} row {i + 1}", problems, host_writes)
         found.append(r)
         if count is None and end(r):
             return found
@@ -282,7 +297,8 @@ def walk_elements(image, header_va, version, root_va, label, problems):
             h = e["highlights"]
             e["highlights"] = None if h == 0 else [
                 [r["id"], r["first"], r["last"]] for r in
-                rows(image, h, HIGHLIGHT_ROW, lambda r: r["id"] == 0, f"{what} highlight list", problems)]
+                rows(image, h, HIGHLIGHT_ROW, lambda r: r["id"] == 0, f"{what} highlight list", problems,
+                     host_writes=False)]
             if e["highlights"] is not None and e["highlights"][-1] != [0, 0, 0]:
                 problems.append(f"{what}: highlight end row is {e['highlights'][-1]}, expected [0, 0, 0]")
         kids = [] if children == 0 else table_addresses(image, children, f"{what} child list")

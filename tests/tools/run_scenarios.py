@@ -16,6 +16,7 @@ Header lines at the top of a script configure the run:
   #! args: --host-exe FS98.EXE     extra panelhost options
   #! native-only                   skip under Wine (platform stand-in features)
   #! exit: N                       expected exit status (default 0)
+  #! stderr: TEXT                  standard error must hold TEXT (an error's message)
 
   run_scenarios.py [--native DIR] [--wine DIR] [--only NAME] [--regenerate]
 
@@ -43,7 +44,7 @@ END = "<end of output>"
 
 
 def read_headers(path):
-    headers = {"module": "vandor", "args": [], "native-only": False, "exit": 0}
+    headers = {"module": "vandor", "args": [], "native-only": False, "exit": 0, "stderr": []}
     # Scripts may hold bytes that are not UTF-8 (texts a gauge must print as they are).
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
@@ -59,6 +60,8 @@ def read_headers(path):
                 headers["native-only"] = True
             elif key == "exit":
                 headers["exit"] = int(value)
+            elif key == "stderr":
+                headers["stderr"].append(value)
             else:
                 raise SystemExit(f"{path}: unknown header {key!r}")
     return headers
@@ -216,6 +219,9 @@ def main():
             problems = []
             if code != h["exit"]:
                 problems.append(f"exit status {code}, expected {h['exit']}; stderr: {err.strip()[:500]}")
+            for text in h["stderr"]:
+                if text not in err:
+                    problems.append(f"standard error does not hold {text!r}; it is: {err.strip()[:500]!r}")
             if not os.path.exists(golden):
                 problems.append("no golden output (run with --regenerate)")
             else:

@@ -1,5 +1,6 @@
 // The module frame of Vandor_Gauges: linkage, import table, gauge table and
 // the shared gauge routines.
+#include "host/host_rules.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {
@@ -82,3 +83,46 @@ TEST_F(LoadedVandorModule, SharedRoutinesActOnTheFirstGaugesRoot) {
 }
 
 } // namespace
+
+// The words the simulator writes into the records, written by the bench for
+// every gauge: at install each table row's angle and each mouse row's word
+// 40; as it draws each element's previous position and previous element; as
+// it fills a variable record its previous value.
+TEST_F(LoadedVandorModule, TheHostWritesItsWordsIntoEveryGauge) {
+    host().variables().set_number(614, 100.0);  // radio altitude, metres
+    for (gauge::GaugeHeader* g : host().gauges()) {
+        SCOPED_TRACE(g->name);
+        panelhost::Instance& instance = host().show(g, nullptr);
+        for (int i = 0;; ++i) {
+            ASSERT_EQ(g->mouse[i].host40, static_cast<gauge::HostWord>(i + 1)) << "mouse row " << i + 1;
+            if (g->mouse[i].kind == gauge::kMouseEnd) break;
+        }
+        host().update_all();
+        host().update_all();
+        // Draw order: each element's previous element is the one before it.
+        std::vector<gauge::ElementHeader*> order;
+        std::vector<gauge::ElementHeader*> pending{static_cast<gauge::ElementHeader*>(g->elements[0])};
+        while (!pending.empty()) {
+            gauge::ElementHeader* e = pending.back();
+            pending.pop_back();
+            order.push_back(e);
+            std::vector<gauge::ElementHeader*> kids;
+            for (int c = 0; e->children && e->children[c]; ++c) kids.push_back(e->children[c]);
+            pending.insert(pending.end(), kids.rbegin(), kids.rend());
+        }
+        ASSERT_EQ(order.size(), instance.state.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            gauge::ElementHeader* e = order[i];
+            EXPECT_EQ(e->host_previous, i == 0 ? 0 : reinterpret_cast<gauge::HostWord>(order[i - 1])) << i + 1;
+            EXPECT_EQ(e->host_previous_position.x, e->position.x);
+            EXPECT_EQ(e->host_previous_position.y, e->position.y);
+            if (e->kind != gauge::kNeedle) continue;
+            auto* needle = reinterpret_cast<gauge::NeedleElement*>(e);
+            for (int r = 0; needle->table && r < needle->table_rows; ++r)
+                EXPECT_EQ(needle->table[r].angle, panelhost::direction_degrees(e->position, needle->table[r].point))
+                    << "element " << i + 1 << " table row " << r + 1;
+            if (needle->source.id == 614) EXPECT_EQ(needle->source.host_previous, 100.0);
+        }
+        host().hide(instance.id);
+    }
+}
