@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host/machine.h"
+#include "host/cli/machine.h"
 #include "platform/standin_control.h"
 
 namespace benchsupport {

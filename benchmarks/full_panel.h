@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/script.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
+#include "host/script/script.h"
 
 namespace benchsupport {
 

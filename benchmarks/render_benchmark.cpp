@@ -9,7 +9,7 @@
 #include <string>
 
 #include "benchmarks/full_panel.h"
-#include "host/render.h"
+#include "host/draw/render.h"
 
 namespace {
 

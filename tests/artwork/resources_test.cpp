@@ -11,8 +11,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 #include "platform/native_resources.h"
 
 namespace {

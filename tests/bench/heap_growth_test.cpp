@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/script.h"
-#include "host/machine.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
+#include "host/script/script.h"
+#include "host/cli/machine.h"
 #include "tests/bench/heap_in_use.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "host/catalogue.h"
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/core/catalogue.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 #include "platform/standin_control.h"
 
 namespace {

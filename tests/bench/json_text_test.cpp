@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "host/json_text.h"
-#include "host/state.h"
+#include "host/core/json_text.h"
+#include "host/core/state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "host/pacer.h"
+#include "host/cli/pacer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 
 namespace fuzzsupport {
 

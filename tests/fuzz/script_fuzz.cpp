@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/script.h"
-#include "host/machine.h"
+#include "host/script/script.h"
+#include "host/cli/machine.h"
 #include "platform/standin_control.h"
 #include "tests/fuzz/fuzz_support.h"
 

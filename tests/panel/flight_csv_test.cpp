@@ -1,7 +1,7 @@
 // The flight reader: what a CSV's cells become at any time.
 #include <gtest/gtest.h>
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 
 namespace {
 

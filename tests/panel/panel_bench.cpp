@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/flight_player.h"
-#include "host/panel_command.h"
-#include "host/panel_render.h"
+#include "host/flight/player.h"
+#include "host/cli/panel_command.h"
+#include "host/panel/canvas.h"
 #include "platform/standin_mixer.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <vector>
 
-#include "host/flight_player.h"
-#include "host/panel.h"
-#include "host/panel_config.h"
-#include "host/panel_render.h"
-#include "host/video_writer.h"
+#include "host/flight/player.h"
+#include "host/panel/run.h"
+#include "host/panel/config.h"
+#include "host/panel/canvas.h"
+#include "host/flight/video.h"
 #include "platform/standin_mixer.h"
 
 namespace {

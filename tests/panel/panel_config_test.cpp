@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/panel_config.h"
-#include "host/panel.h"
-#include "host/panel_lint.h"
+#include "host/panel/config.h"
+#include "host/panel/run.h"
+#include "host/panel/lint.h"
 
 namespace {
 

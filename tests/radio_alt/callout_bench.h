@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 #include "platform/standin_control.h"
 
 namespace calloutbench {

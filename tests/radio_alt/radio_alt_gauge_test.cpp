@@ -1,7 +1,7 @@
 // "Radio_Alt" and "Radio_Alt_Switch" through the host: the pointer and the DH
 // index point at the dial's marks for heights in feet given as metres, and the
 // shared power flag parks the pointer, darkens the lamp and flips the switch.
-#include "host/host_rules.h"
+#include "host/core/host_rules.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cmath>
 
-#include "host/serve_broadcast.h"
-#include "host/serve_effects.h"
-#include "host/serve_guard.h"
+#include "host/serve/broadcast.h"
+#include "host/serve/effects.h"
+#include "host/serve/guard.h"
 
 namespace panelhost {
 namespace {

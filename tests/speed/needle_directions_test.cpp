@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_rules.h"
+#include "host/core/host_rules.h"
 
 namespace {
 

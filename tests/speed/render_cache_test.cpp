@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "benchmarks/full_panel.h"
-#include "host/render.h"
+#include "host/draw/render.h"
 
 namespace {
 

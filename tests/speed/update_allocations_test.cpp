@@ -4,7 +4,7 @@
 
 #include "benchmarks/allocation_counter.h"
 #include "benchmarks/full_panel.h"
-#include "host/bitmaps.h"
+#include "host/draw/bitmaps.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The README's generated tables must be what the bench prints:
   - the gauge and variable tables: `panelhost vars --markdown`, from the
-    catalogue (host/catalogue.cpp);
+    catalogue (host/core/catalogue.cpp);
   - the options, subcommands and script commands: `panelhost --help-markdown`,
-    from the command table (host/commands.cpp).
+    from the command table (host/script/commands.cpp).
 
   readme_tables.py PANELHOST README.md [--regenerate] [--wine PANELHOST.EXE]
 

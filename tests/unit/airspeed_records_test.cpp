@@ -2,7 +2,7 @@
 // ring and strip follow variable 62 alone, and the knob's halves send events.
 #include <cmath>
 
-#include "host/host_rules.h"
+#include "host/core/host_rules.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {

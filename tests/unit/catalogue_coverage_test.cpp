@@ -9,10 +9,10 @@
 #include <set>
 #include <sstream>
 
-#include "host/bitmaps.h"
-#include "host/catalogue.h"
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/draw/bitmaps.h"
+#include "host/core/catalogue.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 
 namespace {
 

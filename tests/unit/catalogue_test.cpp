@@ -7,11 +7,11 @@
 #include <set>
 #include <sstream>
 
-#include "host/catalogue.h"
-#include "host/flight.h"
-#include "host/panel_lint.h"
-#include "host/script.h"
-#include "host/vars_command.h"
+#include "host/core/catalogue.h"
+#include "host/flight/flight.h"
+#include "host/panel/lint.h"
+#include "host/script/script.h"
+#include "host/cli/vars_command.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and the help are made from the rows.
 #include <sstream>
 
-#include "host/commands.h"
-#include "host/machine.h"
-#include "host/script.h"
+#include "host/script/commands.h"
+#include "host/cli/machine.h"
+#include "host/script/script.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {

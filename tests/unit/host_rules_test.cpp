@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_rules.h"
+#include "host/core/host_rules.h"
 
 namespace {
 

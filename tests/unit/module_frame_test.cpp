@@ -1,6 +1,6 @@
 // The module frame of Vandor_Gauges: linkage, import table, gauge table and
 // the shared gauge routines.
-#include "host/host_rules.h"
+#include "host/core/host_rules.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host.h"
-#include "host/loader.h"
+#include "host/core/host.h"
+#include "host/core/loader.h"
 
 namespace testsupport {
 

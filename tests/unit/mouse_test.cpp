@@ -1,7 +1,7 @@
 // Hit-testing of nested mouse rectangle lists.
 #include <gtest/gtest.h>
 
-#include "host/mouse.h"
+#include "host/core/mouse.h"
 
 namespace {
 

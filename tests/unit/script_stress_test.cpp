@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/script.h"
+#include "host/script/script.h"
 #include "tests/unit/module_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The script language's tokens and numbers.
 #include <gtest/gtest.h>
 
-#include "host/script.h"
+#include "host/script/script.h"
 
 namespace {
 

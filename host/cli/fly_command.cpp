@@ -1,0 +1,286 @@
+// panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...
+//                [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]
+//
+// Flies the panel through the flight and writes what it showed and said: an
+// H.264 MP4 with the callouts as its sound (ffmpeg, fed raw frames through a
+// pipe by a thread of their own), PNG frames, the sound alone as 16-bit PCM. The CSV and the panel are
+// read whole first: a bad file writes nothing. The video and the sound are
+// made in a fresh folder beside their destination and renamed into place
+// only when complete.
+#include "host/cli/fly_command.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "host/flight/player.h"
+#include "host/cli/panel_command.h"
+#include "host/panel/canvas.h"
+#include "host/script/commands.h"
+#include "host/script/script.h"
+#include "host/flight/video.h"
+#include "host/flight/wav.h"
+#include "platform/standin_mixer.h"
+
+namespace panelhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFlyUsage = subcommand_usage("fly");
+
+// The recordings' rate, for a flight in which nothing spoke.
+constexpr int kSilentRate = 11025;
+
+struct FlyOptions {
+    PanelArgs panel;
+    std::string flight;
+    std::string video, frames, wav;
+    double fps = 18;
+};
+
+// A folder of our own beside `destination`, removed with everything in it
+// unless `keep`; the finished files are renamed out of it.
+class WorkFolder {
+public:
+    explicit WorkFolder(const std::string& destination) {
+        fs::path parent = fs::absolute(destination).parent_path();
+        std::string pattern = (parent / ".panelhost-fly-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw PanelError("cannot make a work folder in " + parent.string() + " (is it there, and writable?)");
+        path_ = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+private:
+    std::string path_;
+};
+
+void put_in_place(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec == std::errc::cross_device_link) {
+        // Another file system than the work folder's: copied instead.
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    }
+    if (ec) throw PanelError("cannot write " + to + ": " + ec.message());
+}
+
+// Frames, elapsed and estimated time, redrawn on one line of a terminal.
+class Progress {
+public:
+    explicit Progress(int total) : total_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
+    void update(int done) {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (done < total_ && now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const double left = done > 0 ? elapsed * (total_ - done) / done : 0;
+        constexpr int kWidth = 30;
+        const int filled = total_ > 0 ? kWidth * done / total_ : kWidth;
+        std::fprintf(stderr, "\r[%s%s] %d/%d frames, %.1f s, about %.0f s left ", std::string(filled, '#').c_str(),
+                     std::string(kWidth - filled, '-').c_str(), done, total_, elapsed, left);
+        if (done >= total_) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    int total_;
+    bool shown_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// The frames come as planar YUV 4:2:0 of even sides (Yuv420Frame); x264's
+// fastest preset, tuned for drawn pictures with large flat areas.
+std::vector<std::string> encode_arguments(int width, int height, double fps, const std::string& out) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.6g", fps);
+    return {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
+            "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0",
+            "-an", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-crf", "23",
+            "-pix_fmt", "yuv420p", "-f", "mp4", ffmpeg_file_argument(out)};
+}
+
+std::vector<std::string> mux_arguments(const std::string& video, const std::string& sound, const std::string& out) {
+    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", ffmpeg_file_argument(video),
+            "-i", ffmpeg_file_argument(sound), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
+            "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
+}
+
+std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
+    std::vector<std::string> positional;
+    const auto extra = [&](const std::string& arg, int& i) {
+        if (arg == "--panel") o.panel.panel = option_value(argc, argv, i);
+        else if (arg == "-o") o.video = option_value(argc, argv, i);
+        else if (arg == "--frames") o.frames = option_value(argc, argv, i);
+        else if (arg == "--wav") o.wav = option_value(argc, argv, i);
+        else if (arg == "--fps") {
+            const std::string v = option_value(argc, argv, i);
+            try {
+                o.fps = parse_double(v, "--fps");
+            } catch (const ScriptError& e) {
+                throw std::invalid_argument(e.what());
+            }
+            if (!(o.fps >= 1 && o.fps <= 120)) throw std::invalid_argument("--fps must be 1 to 120");
+        } else return false;
+        return true;
+    };
+    if (auto stop = read_command_line(argc, argv, kFlyUsage.c_str(), true, o.panel, positional, extra)) return stop;
+    if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage.c_str());
+    o.flight = positional[0];
+    if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
+    if (o.video.empty() && o.frames.empty() && o.wav.empty())
+        return usage_error(argv[0], "nothing to write: give -o VIDEO.mp4, --frames DIR or --wav SOUND.wav", kFlyUsage.c_str());
+    return std::nullopt;
+}
+
+int fly(const FlyOptions& o) {
+    // Everything that can be wrong with the input is found before anything is written.
+    std::ifstream csv(o.flight, std::ios::binary);
+    if (!csv) {
+        std::cerr << "panelhost: cannot read " << o.flight << "\n";
+        return 2;
+    }
+    Flight flight;
+    try {
+        flight = parse_flight(csv);
+    } catch (const FlightError& e) {
+        std::cerr << o.flight << ":" << e.line << ": error: " << e.what() << "\n";
+        return 1;
+    }
+    std::optional<PanelParse> parse = read_panel_file(o.panel.panel, std::cerr);
+    if (!parse) return 2;
+    for (const Diagnostic& d : parse->diagnostics)
+        if (d.severity == Diagnostic::Severity::error) std::cerr << format_diagnostic(o.panel.panel, d) << "\n";
+    if (parse->has_errors()) return 1;
+    const PanelWindow* window = chosen_window(parse->config, o.panel.window, o.panel.panel, std::cerr);
+    if (window == nullptr) return 1;
+    std::string ffmpeg;
+    if (!o.video.empty()) {
+        ffmpeg = find_on_path("ffmpeg");
+        if (ffmpeg.empty()) {
+            std::cerr << "panelhost: -o needs ffmpeg, and no folder of PATH has it (Debian: apt-get install ffmpeg)\n";
+            return 2;
+        }
+    }
+    // A dead encoder must be an error we report, not a signal that ends us.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    standin::clear_played();
+    PanelRun run(*window, module_folders(o.panel.panel, o.panel.gauge_dirs));
+    for (const std::string& n : run.notes()) std::cerr << "panelhost: " << n << "\n";
+    std::optional<FlightPlayer> made;
+    try {
+        made.emplace(flight, run, o.fps);
+    } catch (const FlightError& e) {
+        std::cerr << o.flight << ":" << e.line << ": error: " << e.what() << "\n";
+        return 1;
+    }
+    FlightPlayer& player = *made;
+    player.advance_to_frame(0);
+    PanelCanvas canvas(run, o.panel.panel);
+    for (const std::string& n : canvas.take_notes()) std::cerr << "panelhost: " << n << "\n";
+
+    std::optional<WorkFolder> work;
+    if (!o.video.empty() || !o.wav.empty()) work.emplace(o.video.empty() ? o.wav : o.video);
+    if (!o.frames.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.frames, ec);
+        if (ec) throw PanelError("cannot make " + o.frames + ": " + ec.message());
+    }
+    ChildProcess encoder;
+    std::string error;
+    std::optional<Yuv420Frame> yuv;
+    std::optional<FrameWriter> writer;  // before the encoder ends
+    if (!o.video.empty()) {
+        yuv.emplace(canvas.width(), canvas.height());
+        if (!encoder.start(ffmpeg, encode_arguments(yuv->width(), yuv->height(), o.fps, work->file("video.mp4")),
+                           error))
+            throw PanelError(error);
+        writer.emplace(encoder, yuv->bytes().size());
+    }
+
+    Progress progress(player.frame_count());
+    for (int frame = 0; frame < player.frame_count(); ++frame) {
+        player.advance_to_frame(frame);
+        canvas.draw();
+        for (const std::string& n : canvas.take_notes()) std::cerr << "panelhost: " << n << "\n";
+        if (!o.frames.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+            if (!canvas.write_png((fs::path(o.frames) / name).string(), error)) throw PanelError(error);
+        }
+        if (writer) {
+            // Only what the frame changed is converted again.
+            for (const PanelCanvas::Rect& r : canvas.changed())
+                yuv->convert(canvas.pixels(), canvas.stride(), r.x, r.y, r.w, r.h);
+            if (!writer->write(yuv->bytes().data(), error)) throw PanelError(error);
+        }
+        progress.update(frame + 1);
+    }
+    player.finish();
+
+    // The sound track: every buffer the modules played, for the video's length.
+    const int rate = standin::played_rate() > 0 ? standin::played_rate() : kSilentRate;
+    const auto samples = static_cast<std::size_t>(std::llround(player.seconds() * rate));
+    std::vector<std::int16_t> track;
+    track.reserve(samples);
+    constexpr std::size_t kChunk = 60 * 48000;  // mixed a minute at a time: the mixer's sums stay small
+    for (std::size_t at = 0; at < samples; at += kChunk) {
+        const std::vector<std::int16_t> part =
+            standin::mix_played(player.start_time() + static_cast<double>(at) / rate, std::min(kChunk, samples - at), rate);
+        track.insert(track.end(), part.begin(), part.end());
+    }
+    if (work && !write_wav(work->file("sound.wav"), track, rate, error)) throw PanelError(error);
+    if (!o.video.empty()) {
+        if (!writer->finish(error)) throw PanelError(error);
+        writer.reset();
+        if (const int status = encoder.finish(); status != 0)
+            throw PanelError("ffmpeg could not encode the video (exit status " + std::to_string(status) + ")");
+        ChildProcess mux;
+        if (!mux.start(ffmpeg, mux_arguments(work->file("video.mp4"), work->file("sound.wav"), work->file("out.mp4")),
+                       error))
+            throw PanelError(error);
+        if (const int status = mux.finish(); status != 0)
+            throw PanelError("ffmpeg could not add the sound (exit status " + std::to_string(status) + ")");
+    }
+    if (!o.wav.empty()) put_in_place(work->file("sound.wav"), o.wav);
+    if (!o.video.empty()) put_in_place(work->file("out.mp4"), o.video);
+
+    Json summary{{"flight", o.flight}, {"frames", player.frame_count()}, {"fps", o.fps},
+                 {"seconds", player.seconds()}, {"ticks", player.ticks()},
+                 {"sounds", standin::played_voices().size()}};
+    if (!o.video.empty()) summary["video"] = o.video;
+    if (!o.wav.empty()) summary["wav"] = o.wav;
+    if (!o.frames.empty()) summary["frames_dir"] = o.frames;
+    std::cout << summary.dump() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int fly_main(int argc, char** argv) {
+    FlyOptions o;
+    if (auto stop = read_fly_options(argc, argv, o)) return *stop;
+    try {
+        return fly(o);
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost fly: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace panelhost

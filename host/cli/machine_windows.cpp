@@ -1,0 +1,67 @@
+// panelhost.exe's side: the modules run on real Windows (or Wine). The bench
+// creates the simulator's main window, a top-level window of the class that
+// the module's sound layer looks for, so that DirectSound gets a real window
+// for its cooperative level (never shown; it needs no message loop). Modules
+// load with LoadLibrary, bitmaps come from their resources through
+// FindResourceA, module files are checked as PE images. The real
+// DirectSound cannot be watched: the native-only commands answer with a
+// message, so scenarios that use them are native-only.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <memory>
+
+#include "host/cli/machine.h"
+#include "host/cli/pacer.h"
+
+namespace panelhost {
+namespace {
+
+void create_host_window(const std::string& window_class) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = window_class.c_str();
+    if (RegisterClassA(&wc) == 0)
+        throw ScriptError("cannot register window class " + window_class + ": Windows error " +
+                          std::to_string(GetLastError()));
+    HWND window = CreateWindowA(window_class.c_str(), "panelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                320, 240, nullptr, nullptr, wc.hInstance, nullptr);
+    if (window == nullptr)
+        throw ScriptError("cannot create the " + window_class + " window: Windows error " +
+                          std::to_string(GetLastError()));
+}
+
+
+} // namespace
+
+
+
+
+
+void prepare_standard_output() {
+    // No CR before the newlines.
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+void install_machine(ScriptRunner& runner, const MachineOptions& options) {
+    // The module asks for the window by the executable's real name.
+    char path[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+    if (options.real_time) {
+        // Each cycle ends on its real-time deadline, start + n × the update
+        // time on a monotonic clock; sleeps end within a millisecond of their
+        // deadline, not a scheduler tick (15.6 ms) late.
+        timeBeginPeriod(1);
+        auto pacer = std::make_shared<RealTimePacer>(options.update_seconds);
+        runner.set_after_update([pacer] { pacer->end_of_cycle(); });
+    }
+}
+
+SubcommandMain native_subcommand_main(std::string_view) { return nullptr; }
+
+
+} // namespace panelhost

@@ -1,0 +1,480 @@
+// Version-700 gauges: the host manages the element lists itself and never calls
+// the header's seven routines. Show: gauge callback code 2 (extra word: the
+// module's handle), then 14. Update: code 6, then every element in draw order
+// (an element before its children, children in list order): source variables
+// filled from the store, the element's callbacks called, the drawing state
+// computed by the host rules. Hide: code 12.
+//
+// The tree is walked once, at the first update, into a flat list in draw
+// order (records are static data of the module, and a gauge never changes an
+// element's kind or child list); every later cycle runs down that list. A
+// tree that cannot be flattened (too deep, a child list without an end, an
+// unknown kind) is walked as a tree every cycle, which stops with the error
+// where the walk meets it.
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "host/core/host.h"
+#include "host/core/host_rules.h"
+#include "host/core/host_words.h"
+
+namespace panelhost {
+namespace {
+
+using namespace gauge;
+
+// String text buffers: the element's character count, the terminator, then
+// guard bytes that must still hold their pattern after the callback.
+constexpr std::size_t kGuardBytes = 16;
+constexpr char kGuard = '\x5A';
+
+// The few bytes of a readout's text, cleared and compared in 8-byte words and
+// fixed-size pieces: in the Windows build memset and memcmp of a length only
+// known at run time are calls into Wine's C library, several a cycle for every
+// string element.
+void clear_bytes(char* p, std::size_t n) {
+    const std::uint64_t zero = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, &zero, 8);
+    if (n - i >= 4) {
+        std::memcpy(p + i, &zero, 4);
+        i += 4;
+    }
+    if (n - i >= 2) {
+        std::memcpy(p + i, &zero, 2);
+        i += 2;
+    }
+    if (n - i >= 1) p[i] = 0;
+}
+
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+class Version700Driver final : public GaugeDriver {
+public:
+    void show(Host& host, Instance& instance) override {
+        const std::string problem = install_host_words(instance.header, root_of(instance), instance.header->mouse);
+        if (!problem.empty()) throw HostError("gauge \"" + instance.name + "\": " + problem);
+        collect_bitmaps(instance);
+        host.call_gauge(instance, kServiceInstall, host.module().handle());
+        host.call_gauge(instance, kServiceConnected, 0);
+    }
+
+    // The instance's state is filled in place, element by element, and the
+    // text buffers and needle directions are the driver's own from one cycle
+    // to the next: after the first cycles an update allocates nothing.
+    void update(Host& host, Instance& instance) override {
+        host.call_gauge(instance, kServiceUpdate, 0);
+        host.set_parameters(instance);
+        if (!flattened_) flatten(instance);
+        if (flat_) {
+            run_flat(host, instance);
+            return;
+        }
+        cycle_ = Cycle{};
+        auto* root = root_of(instance);
+        if (root != nullptr) visit(host, instance, root, 0);
+        instance.state.resize(cycle_.elements);
+    }
+
+    void hide(Host& host, Instance& instance) override { host.call_gauge(instance, kServiceKill, 0); }
+
+    const MouseRect* mouse(const Instance& instance) const override { return instance.header->mouse; }
+
+private:
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxChildren = 256;
+
+    // The ids the host loads for the tree: an icon's images follow its id,
+    // a sprite's or moving image's mask is at id + 1.
+    static void collect_bitmaps(Instance& instance) {
+        std::vector<const ElementHeader*> pending;
+        if (instance.header->elements && instance.header->elements[0])
+            pending.push_back(static_cast<const ElementHeader*>(instance.header->elements[0]));
+        for (int guard = 0; !pending.empty() && guard < kMaxChildren * kMaxDepth; ++guard) {
+            const ElementHeader* e = pending.back();
+            pending.pop_back();
+            switch (e->kind) {
+            case kString: break;
+            case kIcon: {
+                const int n = reinterpret_cast<const IconElement*>(e)->image_count;
+                for (int i = 0; i < n && i < kMaxChildren; ++i) instance.bitmaps.push_back(e->bitmap + i);
+                break;
+            }
+            case kSprite:
+            case kMovingImage:
+                instance.bitmaps.push_back(e->bitmap);
+                instance.bitmaps.push_back(e->bitmap + 1);
+                break;
+            default: instance.bitmaps.push_back(e->bitmap); break;
+            }
+            for (int i = 0; e->children && e->children[i] && i < kMaxChildren; ++i) pending.push_back(e->children[i]);
+        }
+    }
+
+    static ElementHeader* root_of(Instance& instance) {
+        return static_cast<ElementHeader*>(instance.header->elements ? instance.header->elements[0] : nullptr);
+    }
+
+    // One element of the flat list: its record, and the index of its text
+    // buffer (strings) or needle directions (needles).
+    struct Slot {
+        ElementHeader* element;
+        ElementKind kind;
+        std::uint32_t kept;
+    };
+
+    // The tree into slots_, in draw order, with the state of each element
+    // set to its kind; on a malformed tree, flat_ stays false.
+    void flatten(Instance& instance) {
+        flattened_ = true;
+        slots_.clear();
+        std::size_t texts = 0, needles = 0;
+        ElementHeader* root = root_of(instance);
+        if (root != nullptr && !flatten(root, 0, texts, needles)) {
+            slots_.clear();
+            return;
+        }
+        if (texts_.size() < texts) texts_.resize(texts);
+        if (needles_.size() < needles) needles_.resize(needles);
+        fonts_.assign(texts, FontSeen{});
+        instance.state.resize(slots_.size());
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            ElementState& s = instance.state[i];
+            if (s.kind != slots_[i].kind) reset_state(s);
+            s.kind = slots_[i].kind;
+        }
+        flat_ = true;
+    }
+
+    bool flatten(ElementHeader* element, int depth, std::size_t& texts, std::size_t& needles) {
+        if (depth > kMaxDepth) return false;
+        Slot slot{element, element->kind, 0};
+        switch (element->kind) {
+        case kString: slot.kept = static_cast<std::uint32_t>(texts++); break;
+        case kNeedle: slot.kept = static_cast<std::uint32_t>(needles++); break;
+        case kStaticImage:
+        case kSlider:
+        case kIcon:
+        case kMovingImage:
+        case kSprite: break;
+        default: return false;
+        }
+        slots_.push_back(slot);
+        if (element->children == nullptr) return true;
+        for (int i = 0; element->children[i] != nullptr; ++i)
+            if (i >= kMaxChildren || !flatten(element->children[i], depth + 1, texts, needles)) return false;
+        return true;
+    }
+
+    // One cycle down the flat list. Each element's state is written in place:
+    // its kind is set already, and each kind writes its own fields.
+    void run_flat(Host& host, Instance& instance) {
+        const VariableStore& vars = host.variables();
+        ElementState* s = instance.state.data();
+        ElementHeader* previous = nullptr;
+        for (const Slot& slot : slots_) {
+            ElementHeader* element = slot.element;
+            s->bitmap = element->bitmap;
+            s->position = element->position;
+            s->pivot = element->pivot;
+            bool drawn = true;
+            switch (slot.kind) {
+            case kStaticImage: break;
+            case kNeedle: {
+                auto* e = reinterpret_cast<NeedleElement*>(element);
+                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->rotation = needles_[slot.kept].rotation(e->head.position, e->table, e->table_rows, s->value);
+                break;
+            }
+            case kString:
+                flat_text(host, instance, reinterpret_cast<StringElement*>(element), slot.kept, *s);
+                break;
+            case kSlider: {
+                auto* e = reinterpret_cast<SliderElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->dx = x * e->x.scale;
+                s->dy = y * e->y.scale;
+                break;
+            }
+            case kIcon: {
+                auto* e = reinterpret_cast<IconElement*>(element);
+                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->image = icon_image(s->value, e->icon_scale, e->image_count);
+                drawn = s->image.has_value();
+                break;
+            }
+            case kMovingImage: {
+                auto* e = reinterpret_cast<MovingElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->fx = moving_fraction(x, e->x.minimum, e->x.maximum);
+                s->fy = moving_fraction(y, e->y.minimum, e->y.maximum);
+                break;
+            }
+            case kSprite: {
+                auto* e = reinterpret_cast<SpriteElement*>(element);
+                const auto [x, y] = flat_xy(vars, e, *s);
+                s->r = flat_axis(vars, e, e->rotation.source, e->callback_rotation);
+                s->dx = x * e->x.scale;
+                s->dy = y * e->y.scale;
+                s->rotation = sprite_rotation(s->r, e->rotation.scale);
+                s->texture_scale_x = e->texture_scale_x;
+                s->texture_scale_y = e->texture_scale_y;
+                break;
+            }
+            }
+            // Read after the callbacks, which may change their own flags.
+            const std::uint32_t flags = element->image_flags;
+            s->flags = flags;
+            s->drawn = drawn && !(flags & kImageHidden);
+            draw_words(element, previous);
+            ++s;
+        }
+    }
+
+    // A value: its source filled, then the element's callback for it, if any.
+    template <class Element>
+    static double flat_axis(const VariableStore& vars, Element* element, VarRecord& source,
+                            ElementCallback<Element> callback) {
+        vars.fill(source);
+        const double v = source.value.number;
+        return callback != nullptr ? callback(element) : v;
+    }
+
+    // The x and y axes of a slider, moving image or sprite, into the state.
+    template <class Element>
+    static std::pair<double, double> flat_xy(const VariableStore& vars, Element* e, ElementState& s) {
+        s.x = flat_axis(vars, e, e->x.source, e->callback_x);
+        s.y = flat_axis(vars, e, e->y.source, e->callback_y);
+        return {s.x, s.y};
+    }
+
+    // A string element on the flat path: as text() does it, with the buffer
+    // laid out once for its character count (zeros, terminator, guard bytes)
+    // and only its text part cleared each cycle; guard bytes that a gauge
+    // overwrote are put back once the fault is reported.
+    void flat_text(Host& host, Instance& instance, StringElement* e, std::uint32_t kept_index, ElementState& s) {
+        std::vector<char>& buffer = texts_[kept_index];
+        const VariableStore& vars = host.variables();
+        vars.fill(e->sources[0]);
+        vars.fill(e->sources[1]);
+        vars.fill(e->sources[2]);
+        const std::size_t count = e->char_count;
+        if (buffer.size() != count + 1 + kGuardBytes) buffer.assign(count + 1 + kGuardBytes, kGuard);
+        char* text = buffer.data();
+        clear_bytes(text, count + 1);
+        e->text = text;
+        s.value = 0;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        e->text = nullptr;
+        if (!guards_hold(text + count + 1)) {
+            report_overrun(host, instance, count);
+            std::memset(text + count + 1, kGuard, kGuardBytes);
+        }
+        // The kept text is unchanged when the buffer holds it and ends there
+        // (it holds no zero byte of its own).
+        const std::size_t kept = s.text.size();
+        if (!(kept <= count && (kept == count || text[kept] == '\0') && same_bytes(s.text.data(), text, kept)))
+            s.text.assign(text, strnlen(text, count));
+        if (text[count] != '\0') report_terminator(host, instance);
+        text_box(e, s);
+        // The face name, taken again only when its bytes changed.
+        FontSeen& seen = fonts_[kept_index];
+        if (!seen.known || !same_font(seen.bytes, e->font)) {
+            keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
+            std::memcpy(seen.bytes, e->font, sizeof seen.bytes);
+            seen.known = true;
+        }
+    }
+
+    // A string element's font field as the flat path last took it.
+    struct FontSeen {
+        char bytes[sizeof StringElement::font] = {};
+        bool known = false;
+    };
+
+    static bool same_font(const char (&seen)[sizeof StringElement::font], const char* font) {
+        static_assert(sizeof seen == 32);
+        std::uint64_t a[4], b[4];
+        std::memcpy(a, seen, sizeof a);
+        std::memcpy(b, font, sizeof b);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+    }
+
+    static bool guards_hold(const char* guards) {
+        static_assert(kGuardBytes == 16);
+        std::uint64_t a, b;
+        std::memcpy(&a, guards, 8);
+        std::memcpy(&b, guards + 8, 8);
+        constexpr std::uint64_t kPattern = 0x5A5A5A5A5A5A5A5Aull;
+        return (a ^ kPattern) == 0 && (b ^ kPattern) == 0;
+    }
+
+    // The tree in draw order: an element before its children, children in
+    // list order. Each element's state is computed in place in the next
+    // state of the instance.
+    void visit(Host& host, Instance& instance, ElementHeader* element, int depth) {
+        if (depth > kMaxDepth) throw HostError("the element tree of \"" + instance.name + "\" is too deep");
+        if (cycle_.elements == instance.state.size()) instance.state.emplace_back();
+        ElementState& s = instance.state[cycle_.elements++];
+        // Each kind writes all of its own fields every cycle; the others
+        // keep their defaults from the last reset, when the kind changed.
+        if (s.kind != element->kind) reset_state(s);
+        s.kind = element->kind;
+        s.bitmap = element->bitmap;
+        s.position = element->position;
+        s.pivot = element->pivot;
+        s.drawn = true;
+        switch (element->kind) {
+        case kStaticImage: break;
+        case kNeedle: needle(host, reinterpret_cast<NeedleElement*>(element), s); break;
+        case kString: text(host, instance, reinterpret_cast<StringElement*>(element), s); break;
+        case kSlider: slider(host, reinterpret_cast<SliderElement*>(element), s); break;
+        case kIcon: icon(host, reinterpret_cast<IconElement*>(element), s); break;
+        case kMovingImage: moving(host, reinterpret_cast<MovingElement*>(element), s); break;
+        case kSprite: sprite(host, reinterpret_cast<SpriteElement*>(element), s); break;
+        default:
+            throw HostError("an element of \"" + instance.name + "\" has unknown kind " +
+                            std::to_string(static_cast<int>(element->kind)));
+        }
+        // Read after the callbacks, which may change their own flags.
+        s.flags = element->image_flags;
+        if (element->image_flags & kImageHidden) s.drawn = false;
+        draw_words(element, cycle_.previous);
+        if (element->children == nullptr) return;
+        for (int i = 0; element->children[i] != nullptr; ++i) {
+            if (i >= kMaxChildren) throw HostError("a child list of \"" + instance.name + "\" has no end");
+            visit(host, instance, element->children[i], depth + 1);
+        }
+    }
+
+    // One axis: its source filled, then the callback that the element names
+    // for that axis (in its own word after the host's), if any.
+    template <class Element, class Axis>
+    static double axis_value(Host& host, Element* element, Axis& axis, ElementCallback<Element> callback) {
+        host_fill(host, axis.source);
+        double v = axis.source.value.number;
+        if (callback != nullptr) v = callback(element);
+        return v;
+    }
+
+    static void host_fill(Host& host, VarRecord& record) { host.variables().fill(record); }
+
+    // The next of the driver's own text buffers, or needle directions, in draw order.
+    template <class T>
+    static T& next(std::vector<T>& kept, std::size_t& used) {
+        if (used == kept.size()) kept.emplace_back();
+        return kept[used++];
+    }
+
+    void needle(Host& host, NeedleElement* e, ElementState& s) {
+        host_fill(host, e->source);
+        s.value = e->source.value.number;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        s.rotation = next(needles_, cycle_.needles).rotation(e->head.position, e->table, e->table_rows, s.value);
+    }
+
+    void text(Host& host, Instance& instance, StringElement* e, ElementState& s) {
+        for (VarRecord& source : e->sources) host_fill(host, source);
+        const std::size_t count = e->char_count > 0 ? static_cast<std::size_t>(e->char_count) : 0;
+        std::vector<char>& buffer = next(texts_, cycle_.texts);
+        buffer.assign(count + 1 + kGuardBytes, kGuard);
+        std::memset(buffer.data(), 0, count + 1);
+        e->text = buffer.data();
+        s.value = 0;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        e->text = nullptr;
+        static constexpr char kGuards[kGuardBytes] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard,
+                                                      kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
+        if (std::memcmp(buffer.data() + count + 1, kGuards, kGuardBytes) != 0) report_overrun(host, instance, count);
+        keep_text(s.text, buffer.data(), strnlen(buffer.data(), count));
+        if (buffer[count] != '\0') report_terminator(host, instance);
+        text_box(e, s);
+        keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
+    }
+
+    static void report_overrun(Host& host, const Instance& instance, std::size_t count) {
+        host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
+                          std::to_string(count) + " characters");
+    }
+    static void report_terminator(Host& host, const Instance& instance) {
+        host.report_fault("string element of \"" + instance.name + "\" overwrote its text terminator");
+    }
+    // The string's drawing parameters besides its text and font.
+    static void text_box(const StringElement* e, ElementState& s) {
+        s.box_w = e->box_w;
+        s.box_h = e->box_h;
+        s.text_colour = e->text_colour;
+        s.background_colour = e->background_colour;
+    }
+
+    // A text of the state, written only when it changed (mostly it has not).
+    static void keep_text(std::string& kept, const char* text, std::size_t length) {
+        if (kept.size() != length || std::memcmp(kept.data(), text, length) != 0) kept.assign(text, length);
+    }
+
+    static void slider(Host& host, SliderElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.dx = s.x * e->x.scale;
+        s.dy = s.y * e->y.scale;
+    }
+
+    static void icon(Host& host, IconElement* e, ElementState& s) {
+        host_fill(host, e->source);
+        s.value = e->source.value.number;
+        if (e->callback != nullptr) s.value = e->callback(e);
+        s.image = icon_image(s.value, e->icon_scale, e->image_count);
+        if (!s.image) s.drawn = false;
+    }
+
+    static void moving(Host& host, MovingElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.fx = moving_fraction(s.x, e->x.minimum, e->x.maximum);
+        s.fy = moving_fraction(s.y, e->y.minimum, e->y.maximum);
+    }
+
+    static void sprite(Host& host, SpriteElement* e, ElementState& s) {
+        s.x = axis_value(host, e, e->x, e->callback_x);
+        s.y = axis_value(host, e, e->y, e->callback_y);
+        s.r = axis_value(host, e, e->rotation, e->callback_rotation);
+        s.dx = s.x * e->x.scale;
+        s.dy = s.y * e->y.scale;
+        s.rotation = sprite_rotation(s.r, e->rotation.scale);
+        s.texture_scale_x = e->texture_scale_x;
+        s.texture_scale_y = e->texture_scale_y;
+    }
+
+    // What the cycle has used so far.
+    struct Cycle {
+        std::size_t elements = 0;
+        std::size_t texts = 0;
+        std::size_t needles = 0;
+        ElementHeader* previous = nullptr;  // drawn last
+    };
+    Cycle cycle_;
+    bool flattened_ = false;                   // the first update has tried
+    bool flat_ = false;                        // slots_ holds the tree
+    std::vector<Slot> slots_;                  // the tree in draw order
+    std::vector<FontSeen> fonts_;              // string elements' fonts, flat path
+    std::vector<std::vector<char>> texts_;     // string elements' text buffers
+    std::vector<NeedleDirections> needles_;    // needles' table directions
+};
+
+} // namespace
+
+std::unique_ptr<GaugeDriver> make_version700_driver() { return std::make_unique<Version700Driver>(); }
+
+} // namespace panelhost

@@ -1,0 +1,370 @@
+#include "host/draw/render.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace panelhost {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+} // namespace
+
+// Cairo surfaces over the bitmap cache's converted pixels (no copy), each
+// made once while the source lives.
+class SurfaceSource {
+public:
+    explicit SurfaceSource(BitmapCache& bitmaps) : bitmaps_(bitmaps) {}
+
+    BitmapCache& bitmaps() { return bitmaps_; }
+
+    // Null when the module lacks the bitmap.
+    cairo_surface_t* get(int id, BitmapLayer layer) {
+        const LayerPixels* pixels = bitmaps_.layer(id, layer);
+        if (pixels == nullptr) return nullptr;
+        Surface& s = surfaces_[pixels];
+        if (!s) {
+            auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels->words.data()));
+            s.reset(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels->width, pixels->height,
+                                                        pixels->width * 4));
+        }
+        return s.get();
+    }
+
+private:
+    BitmapCache& bitmaps_;
+    std::map<const LayerPixels*, Surface> surfaces_;
+};
+
+namespace {
+
+class Renderer {
+public:
+    Renderer(SurfaceSource& surfaces, RenderResult& result) : surfaces_(surfaces), result_(result) {}
+
+    cairo_surface_t* surface(int id, BitmapLayer layer) {
+        cairo_surface_t* s = surfaces_.get(id, layer);
+        if (s == nullptr) result_.missing_bitmaps.push_back(id);
+        return s;
+    }
+
+    void draw(cairo_t* cr, const ElementState& e, bool root) {
+        if (!e.drawn) return;
+        switch (e.kind) {
+        case gauge::kStaticImage: paint_at(cr, e.bitmap, e.position.x, e.position.y, root); break;
+        case gauge::kSlider: paint_at(cr, e.bitmap, e.position.x + e.dx, e.position.y + e.dy, false); break;
+        case gauge::kIcon: paint_at(cr, e.bitmap + e.image.value_or(0), e.position.x, e.position.y, false); break;
+        case gauge::kNeedle: {
+            cairo_surface_t* s = surface(e.bitmap, BitmapLayer::picture);
+            if (s == nullptr) return;
+            cairo_save(cr);
+            cairo_translate(cr, e.position.x, e.position.y);
+            cairo_rotate(cr, e.rotation * kPi / 180.0);
+            cairo_translate(cr, -e.pivot.x, -e.pivot.y);
+            cairo_set_source_surface(cr, s, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            break;
+        }
+        case gauge::kMovingImage:
+        case gauge::kSprite: draw_masked(cr, e); break;
+        case gauge::kString: draw_text(cr, e); break;
+        }
+    }
+
+private:
+    void paint_at(cairo_t* cr, int id, double x, double y, bool opaque) {
+        cairo_surface_t* s = surface(id, opaque ? BitmapLayer::opaque : BitmapLayer::picture);
+        if (s == nullptr) return;
+        cairo_set_source_surface(cr, s, x, y);
+        cairo_paint(cr);
+    }
+
+    void draw_masked(cairo_t* cr, const ElementState& e) {
+        cairo_surface_t* p = surface(e.bitmap, BitmapLayer::picture);
+        cairo_surface_t* window = surface(e.bitmap + 1, BitmapLayer::mask_window);
+        cairo_surface_t* paint = p != nullptr && window != nullptr ? surfaces_.get(e.bitmap + 1, BitmapLayer::mask_paint)
+                                                                   : nullptr;
+        if (paint == nullptr) return;
+        const int picture_w = cairo_image_surface_get_width(p), picture_h = cairo_image_surface_get_height(p);
+        const int mask_w = cairo_image_surface_get_width(window), mask_h = cairo_image_surface_get_height(window);
+        // The picture, drawn into a layer of the mask's size, shows through the
+        // window. Nothing shows outside the mask: the layer is clipped to it,
+        // so that it is no larger than the mask on any target.
+        cairo_save(cr);
+        cairo_rectangle(cr, e.position.x, e.position.y, mask_w, mask_h);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        cairo_translate(cr, e.position.x, e.position.y);
+        cairo_save(cr);
+        if (e.kind == gauge::kMovingImage) {
+            cairo_translate(cr, -e.fx * (picture_w - mask_w), -e.fy * (picture_h - mask_h));
+        } else {
+            // Layer coordinates are the mask's: the background point of the
+            // texture centre lies at (pivot - position). The picture turns
+            // about that point, and its offset turns with it: a deviation bar
+            // slides across its course, whichever way the course points.
+            cairo_translate(cr, e.pivot.x - e.position.x, e.pivot.y - e.position.y);
+            cairo_rotate(cr, e.rotation * kPi / 180.0);
+            cairo_translate(cr, e.dx, e.dy);
+            cairo_scale(cr, e.texture_scale_x, e.texture_scale_y);
+            cairo_translate(cr, -e.pivot.x, -e.pivot.y);
+        }
+        cairo_set_source_surface(cr, p, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(cr, window, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, paint, 0, 0);
+        cairo_paint(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    static void draw_text(cairo_t* cr, const ElementState& e) {
+        if (e.text.empty() || e.box_h <= 0) return;
+        cairo_save(cr);
+        cairo_rectangle(cr, e.position.x, e.position.y, e.box_w, e.box_h);
+        cairo_clip(cr);
+        cairo_select_font_face(cr, e.font.empty() ? "sans-serif" : e.font.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, e.box_h * 0.8);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, e.text.c_str(), &ext);
+        const double r = (e.text_colour & 0xFF) / 255.0;
+        const double g = ((e.text_colour >> 8) & 0xFF) / 255.0;
+        const double b = ((e.text_colour >> 16) & 0xFF) / 255.0;
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_move_to(cr, e.position.x + (e.box_w - ext.width) / 2 - ext.x_bearing,
+                      e.position.y + (e.box_h - ext.height) / 2 - ext.y_bearing);
+        cairo_show_text(cr, e.text.c_str());
+        cairo_restore(cr);
+    }
+
+    SurfaceSource& surfaces_;
+    RenderResult& result_;
+};
+
+// The root's bitmap, which gives the gauge its size; null with the error set.
+const Bitmap* background_of(const Instance& instance, BitmapCache& bitmaps, RenderResult& result) {
+    if (instance.state.empty()) {
+        result.error = "the gauge has no elements to draw";
+        return nullptr;
+    }
+    const Bitmap* background = bitmaps.get(instance.state.front().bitmap);
+    if (background == nullptr)
+        result.error = "its background bitmap " + std::to_string(instance.state.front().bitmap) + " is missing";
+    return background;
+}
+
+// Elements [first, last) of the state onto `cr`.
+void draw_elements(SurfaceSource& surfaces, const std::vector<ElementState>& state, std::size_t first,
+                   std::size_t last, cairo_t* cr, bool opaque_root, RenderResult& result) {
+    Renderer renderer(surfaces, result);
+    for (std::size_t i = first; i < last; ++i) renderer.draw(cr, state[i], i == 0 && opaque_root);
+}
+
+// The static layers: the root and the static images that follow it before
+// any other element. They are drawn once into a picture of their own.
+std::size_t static_layer_count(const std::vector<ElementState>& state) {
+    std::size_t n = 0;
+    while (n < state.size() && state[n].kind == gauge::kStaticImage) ++n;
+    return n;
+}
+
+// True when the two give the same picture: the fields the renderer reads for
+// the element's kind are equal (a needle's value may move while its
+// direction, so its picture, stays; a NaN never equals anything).
+bool same_picture(const ElementState& a, const ElementState& b) {
+    if (a.kind != b.kind || a.drawn != b.drawn) return false;
+    if (!a.drawn) return true;
+    const bool same_place = a.bitmap == b.bitmap && a.position.x == b.position.x && a.position.y == b.position.y;
+    switch (a.kind) {
+    case gauge::kStaticImage: return same_place;
+    case gauge::kSlider: return same_place && a.dx == b.dx && a.dy == b.dy;
+    case gauge::kIcon: return same_place && a.image.value_or(0) == b.image.value_or(0);
+    case gauge::kNeedle:
+        return same_place && a.rotation == b.rotation && a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y;
+    case gauge::kMovingImage: return same_place && a.fx == b.fx && a.fy == b.fy;
+    case gauge::kSprite:
+        return same_place && a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y && a.rotation == b.rotation &&
+               a.dx == b.dx && a.dy == b.dy && a.texture_scale_x == b.texture_scale_x &&
+               a.texture_scale_y == b.texture_scale_y;
+    case gauge::kString:
+        return a.position.x == b.position.x && a.position.y == b.position.y && a.text == b.text &&
+               a.box_w == b.box_w && a.box_h == b.box_h && a.text_colour == b.text_colour && a.font == b.font;
+    }
+    return same_drawing(a, b);
+}
+
+bool same_elements(const std::vector<ElementState>& a, const std::vector<ElementState>& b, std::size_t count) {
+    if (a.size() < count || b.size() < count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!same_picture(a[i], b[i])) return false;
+    return true;
+}
+
+} // namespace
+
+RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr, bool opaque_root) {
+    RenderResult result;
+    const Bitmap* background = background_of(instance, bitmaps, result);
+    if (background == nullptr) return result;
+    result.width = background->width;
+    result.height = background->height;
+    SurfaceSource surfaces(bitmaps);
+    draw_elements(surfaces, instance.state, 0, instance.state.size(), cr, opaque_root, result);
+    result.ok = true;
+    return result;
+}
+
+RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom) {
+    RenderResult result;
+    const Bitmap* background = background_of(instance, bitmaps, result);
+    if (background == nullptr) return result;
+    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_RGB24, background->width, background->height));
+    {
+        Context cr(cairo_create(canvas.get()));
+        result = draw_instance(instance, bitmaps, cr.get());
+    }
+    if (!result.ok) return result;
+    result.ok = false;
+    cairo_surface_flush(canvas.get());
+    if (zoom > 1) {
+        Surface big(cairo_image_surface_create(CAIRO_FORMAT_RGB24, result.width * zoom, result.height * zoom));
+        Context bc(cairo_create(big.get()));
+        cairo_scale(bc.get(), zoom, zoom);
+        cairo_set_source_surface(bc.get(), canvas.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(bc.get()), CAIRO_FILTER_NEAREST);
+        cairo_paint(bc.get());
+        canvas = std::move(big);
+        result.width *= zoom;
+        result.height *= zoom;
+    }
+    if (cairo_surface_write_to_png(canvas.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+        result.error = "cannot write " + path;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// What the renderer keeps of one instance.
+struct GaugeRenderer::Kept {
+    std::vector<ElementState> state;   // the frame's
+    Surface picture;                   // the frame
+    std::size_t static_count = 0;      // static layers in `base`
+    Surface base;
+    RenderResult base_result;          // missing bitmaps of the static layers
+    Frame frame;
+};
+
+GaugeRenderer::GaugeRenderer(BitmapCache& bitmaps, bool opaque_root)
+    : surfaces_(std::make_unique<SurfaceSource>(bitmaps)), opaque_root_(opaque_root) {}
+
+GaugeRenderer::~GaugeRenderer() = default;
+
+void GaugeRenderer::forget(int instance_id) { kept_.erase(instance_id); }
+
+const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
+    std::unique_ptr<Kept>& slot = kept_[instance.id];
+    if (!slot) slot = std::make_unique<Kept>();
+    Kept& k = *slot;
+    Frame& f = k.frame;
+    if (k.picture && f.result.ok && same_elements(k.state, instance.state, instance.state.size()) &&
+        k.state.size() == instance.state.size()) {
+        f.redrawn = false;
+        return f;
+    }
+    f.redrawn = true;
+    f.result = RenderResult{};
+    const Bitmap* background = background_of(instance, surfaces_->bitmaps(), f.result);
+    if (background == nullptr) {
+        k.picture.reset();
+        f.surface = nullptr;
+        return f;
+    }
+    const int w = background->width, h = background->height;
+    const cairo_format_t format = opaque_root_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    if (!k.picture || cairo_image_surface_get_width(k.picture.get()) != w ||
+        cairo_image_surface_get_height(k.picture.get()) != h) {
+        k.picture.reset(cairo_image_surface_create(format, w, h));
+        k.base.reset(cairo_image_surface_create(format, w, h));
+        k.static_count = 0;
+        k.state.clear();
+    }
+    const std::size_t static_count = static_layer_count(instance.state);
+    if (static_count != k.static_count || !same_elements(k.state, instance.state, static_count)) {
+        // The static layers changed (or were never drawn): drawn again, on
+        // black (opaque) or on nothing (transparent).
+        k.base.reset(cairo_image_surface_create(format, w, h));
+        k.base_result = RenderResult{};
+        Context cr(cairo_create(k.base.get()));
+        draw_elements(*surfaces_, instance.state, 0, static_count, cr.get(), opaque_root_, k.base_result);
+        cairo_surface_flush(k.base.get());
+        k.static_count = static_count;
+    }
+    {
+        Context cr(cairo_create(k.picture.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr.get(), k.base.get(), 0, 0);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        f.result.missing_bitmaps = k.base_result.missing_bitmaps;
+        draw_elements(*surfaces_, instance.state, static_count, instance.state.size(), cr.get(), opaque_root_,
+                      f.result);
+    }
+    cairo_surface_flush(k.picture.get());
+    k.state = instance.state;
+    f.result.width = w;
+    f.result.height = h;
+    f.result.ok = true;
+    f.surface = k.picture.get();
+    return f;
+}
+
+RenderResult GaugeRenderer::draw(const Instance& instance, cairo_t* cr, double x, double y) {
+    const Frame& f = frame(instance);
+    if (!f.result.ok) return f.result;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, f.surface, x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return f.result;
+}
+
+RenderResult GaugeRenderer::draw(const Instance& instance, std::uint32_t* pixels, int width, int height,
+                                 int stride, int x, int y) {
+    const Frame& f = frame(instance);
+    if (!f.result.ok) return f.result;
+    const auto* src = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(f.surface));
+    const int src_stride = cairo_image_surface_get_stride(f.surface);
+    // The frame's rows, clipped to the buffer, copied as they are.
+    const int x0 = std::max(0, x), x1 = std::min(width, x + f.result.width);
+    const int y0 = std::max(0, y), y1 = std::min(height, y + f.result.height);
+    for (int row = y0; row < y1; ++row) {
+        if (x1 <= x0) break;
+        std::memcpy(reinterpret_cast<unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(row) * stride + x0 * 4,
+                    src + static_cast<std::ptrdiff_t>(row - y) * src_stride + (x0 - x) * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    }
+    return f.result;
+}
+
+} // namespace panelhost

@@ -1,0 +1,218 @@
+#include "host/flight/video.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace panelhost {
+namespace {
+
+constexpr int kPipeBytes = 1 << 20;
+
+} // namespace
+
+std::string find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return {};
+    std::string folders(path);
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != '/') continue;  // only absolute folders: never the current one
+        const std::string candidate = folder + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::string ffmpeg_file_argument(const std::string& path) {
+    return "file:" + std::filesystem::absolute(path).lexically_normal().string();
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        finish();
+    }
+}
+
+bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args, std::string& error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    // A large pipe: the program takes whole frames at a time while we go on.
+    ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
+    if (rc != 0) {
+        ::close(fds[1]);
+        pid_ = -1;
+        error = "cannot run " + program + ": " + std::strerror(rc);
+        return false;
+    }
+    input_ = fds[1];
+    return true;
+}
+
+bool ChildProcess::write(const void* data, std::size_t bytes, std::string& error) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::write(input_, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = std::string("the encoder stopped reading: ") + std::strerror(errno);
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int ChildProcess::finish() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+Yuv420Frame::Yuv420Frame(int width, int height)
+    : picture_w_(width), picture_h_(height), width_((width + 1) / 2 * 2), height_((height + 1) / 2 * 2) {
+    const std::size_t luma = static_cast<std::size_t>(width_) * height_;
+    bytes_.assign(luma, 16);
+    bytes_.resize(luma + luma / 2, 128);
+}
+
+void Yuv420Frame::convert(const unsigned char* pixels, int stride, int x, int y, int w, int h) {
+    const int x0 = std::max(0, x) / 2 * 2, y0 = std::max(0, y) / 2 * 2;
+    const int x1 = std::min(width_, (x + w + 1) / 2 * 2), y1 = std::min(height_, (y + h + 1) / 2 * 2);
+    unsigned char* const luma = bytes_.data();
+    unsigned char* const u_plane = luma + static_cast<std::size_t>(width_) * height_;
+    unsigned char* const v_plane = u_plane + static_cast<std::size_t>(width_ / 2) * (height_ / 2);
+    for (int by = y0; by < y1; by += 2) {
+        for (int bx = x0; bx < x1; bx += 2) {
+            // The block's four pixels; those in the padding are black.
+            int sr = 0, sg = 0, sb = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                const int py = by + dy;
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int px = bx + dx;
+                    if (px >= picture_w_ || py >= picture_h_) continue;
+                    std::uint32_t word;
+                    std::memcpy(&word, pixels + static_cast<std::ptrdiff_t>(py) * stride + px * 4, 4);
+                    const int r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+                    luma[static_cast<std::size_t>(py) * width_ + px] =
+                        static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+                    sr += r;
+                    sg += g;
+                    sb += b;
+                }
+            }
+            // The sums of four, so the shifts are two bits longer; the
+            // offsets keep them positive.
+            const std::size_t c = static_cast<std::size_t>(by / 2) * (width_ / 2) + bx / 2;
+            u_plane[c] = static_cast<unsigned char>((-38 * sr - 74 * sg + 112 * sb + (128 << 10) + 512) >> 10);
+            v_plane[c] = static_cast<unsigned char>((112 * sr - 94 * sg - 18 * sb + (128 << 10) + 512) >> 10);
+        }
+    }
+}
+
+FrameWriter::FrameWriter(ChildProcess& child, std::size_t frame_bytes, int slots)
+    : child_(child), frame_bytes_(frame_bytes),
+      slots_(static_cast<std::size_t>(std::max(1, slots)), std::vector<unsigned char>(frame_bytes)),
+      thread_([this] { run(); }) {}
+
+FrameWriter::~FrameWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool FrameWriter::write(const unsigned char* frame, std::string& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return failed_ || count_ < slots_.size(); });
+    if (failed_) {
+        error = error_;
+        return false;
+    }
+    std::vector<unsigned char>& slot = slots_[(first_ + count_) % slots_.size()];
+    lock.unlock();
+    // The slot is ours until it is counted in: the writer takes only counted ones.
+    std::memcpy(slot.data(), frame, frame_bytes_);
+    lock.lock();
+    ++count_;
+    changed_.notify_all();
+    return true;
+}
+
+bool FrameWriter::finish(std::string& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return failed_ || count_ == 0; });
+    if (failed_) {
+        error = error_;
+        return false;
+    }
+    return true;
+}
+
+void FrameWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || count_ > 0; });
+        if (count_ == 0 || failed_) return;  // closing, everything written (or nothing more can be)
+        const std::vector<unsigned char>& slot = slots_[first_];
+        lock.unlock();
+        std::string error;
+        const bool ok = child_.write(slot.data(), frame_bytes_, error);
+        lock.lock();
+        if (!ok) {
+            failed_ = true;
+            error_ = error;
+        } else {
+            first_ = (first_ + 1) % slots_.size();
+            --count_;
+        }
+        changed_.notify_all();
+        if (!ok) return;
+    }
+}
+
+} // namespace panelhost

@@ -1,0 +1,290 @@
+#include "host/panel/canvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+
+#include "host/draw/render.h"
+
+namespace panelhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest window the bench draws, in design units (pixels) per side.
+constexpr int kMaxSide = 8192;
+// Where no background bitmap is: a dark panel grey.
+constexpr double kPanelGrey = 0.22;
+
+cairo_surface_t* surface_of(const Bitmap& b) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.width, b.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < b.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < b.width; ++x) row[x] = b.at(x, y);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+} // namespace
+
+std::string panel_file_path(const std::string& panel_path, const std::string& file, std::string& error) {
+    const fs::path relative(file);
+    if (file.empty() || relative.is_absolute() || relative.has_root_name() || file.find('\\') != std::string::npos) {
+        error = "file=" + file + " is not a path relative to the panel's folder";
+        return {};
+    }
+    for (const fs::path& part : relative) {
+        if (part == "..") {
+            error = "file=" + file + " climbs out of the panel's folder";
+            return {};
+        }
+    }
+    const fs::path dir = fs::path(panel_path).parent_path();
+    return ((dir.empty() ? fs::path(".") : dir) / relative).string();
+}
+
+std::optional<Bitmap> load_background(const std::string& panel_path, const PanelWindow& window, std::string& error) {
+    const std::string path = panel_file_path(panel_path, window.file, error);
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || bytes.empty()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::optional<Bitmap> b = decode_bitmap(bytes, error);
+    if (!b) error = path + ": " + error;
+    return b;
+}
+
+std::pair<int, int> declared_window_size(const PanelWindow& window, const Bitmap* background) {
+    if (window.size_w) {
+        if (window.size_h) return {*window.size_w, *window.size_h};
+        if (background != nullptr)
+            return {*window.size_w,
+                    std::max(1, static_cast<int>(double(*window.size_w) * background->height / background->width + 0.5))};
+        return {*window.size_w, 0};
+    }
+    if (background != nullptr) return {background->width, background->height};
+    return {0, 0};
+}
+
+PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(run) {
+    const PanelWindow& window = run.window();
+    std::optional<Bitmap> background;
+    if (!window.file.empty()) {
+        std::string error;
+        background = load_background(panel_path, window, error);
+        if (!background) notes_.push_back("background: " + error);
+    }
+    std::tie(width_, height_) = declared_window_size(window, background ? &*background : nullptr);
+    if (width_ <= 0 || height_ <= 0) {
+        // The box round all gauges.
+        int right = 1, bottom = 1;
+        for (const PlacedGauge& g : run.gauges()) {
+            right = std::max(right, g.x + g.w);
+            bottom = std::max(bottom, g.y + g.h);
+        }
+        if (width_ <= 0) width_ = right;
+        if (height_ <= 0) height_ = bottom;
+    }
+    if (width_ > kMaxSide || height_ > kMaxSide)
+        throw PanelError("the window is " + std::to_string(width_) + " x " + std::to_string(height_) +
+                         " design units; the bench draws at most " + std::to_string(kMaxSide) + " a side");
+    canvas_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    // The background stretched over the window once, on black.
+    backdrop_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    cairo_t* cr = cairo_create(backdrop_);
+    if (background) {
+        cairo_surface_t* b = surface_of(*background);
+        cairo_scale(cr, double(width_) / background->width, double(height_) / background->height);
+        cairo_set_source_surface(cr, b, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_surface_destroy(b);
+    } else {
+        cairo_set_source_rgb(cr, kPanelGrey, kPanelGrey, kPanelGrey);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(backdrop_);
+}
+
+PanelCanvas::~PanelCanvas() {
+    for (Scaled& scaled : scaled_) cairo_surface_destroy(scaled.surface);
+    cairo_surface_destroy(backdrop_);
+    cairo_surface_destroy(canvas_);
+}
+
+void PanelCanvas::draw() {
+    std::vector<PlacedGauge>& gauges = run_.gauges();
+    scaled_.resize(gauges.size());
+    shown_.resize(gauges.size());
+    changed_.clear();
+    const auto mark = [this](const Rect& r) {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
+        if (x1 > x0 && y1 > y0) changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    if (!drawn_) mark({0, 0, width_, height_});
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+        bool redrawn = false;
+        const Shown now = shown(i, redrawn);
+        Shown& last = shown_[i];
+        const bool same_box = now.box.x == last.box.x && now.box.y == last.box.y && now.box.w == last.box.w &&
+                              now.box.h == last.box.h;
+        if (drawn_ && (redrawn || now.kind != last.kind || now.picture != last.picture || !same_box)) {
+            if (!same_box) mark(last.box);
+            mark(now.box);
+        }
+        last = now;
+    }
+    drawn_ = true;
+    for (const Rect& r : changed_) compose(r);
+    cairo_surface_flush(canvas_);
+}
+
+PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
+    const PlacedGauge& g = run_.gauges()[index];
+    const Shown box{Shown::Kind::box, nullptr, {g.x, g.y, g.w, g.h}};
+    if (g.instance == nullptr || !g.instance->updated) return box;
+    // The gauge at its own size, kept by its module's renderer between frames.
+    std::unique_ptr<GaugeRenderer>& renderer = renderers_[g.module];
+    if (!renderer) renderer = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
+    const GaugeRenderer::Frame& f = renderer->frame(*g.instance);
+    for (int id : f.result.missing_bitmaps) {
+        if (std::find(reported_.begin(), reported_.end(), id) != reported_.end()) continue;
+        reported_.push_back(id);
+        notes_.push_back(g.config->key + ": drawn without bitmap " + std::to_string(id));
+    }
+    if (!f.result.ok || f.surface == nullptr) {
+        notes_.push_back(g.config->key + ": cannot draw " + g.label + ": " + f.result.error);
+        return box;
+    }
+    if (g.w > kMaxSide || g.h > kMaxSide) {
+        // Larger than any window: scaled straight onto the canvas, not kept.
+        // Its filter may reach a pixel past the box.
+        redrawn = f.redrawn;
+        return {Shown::Kind::stretched, f.surface, {g.x - 2, g.y - 2, g.w + 4, g.h + 4}};
+    }
+    // Scaled into its box once for every picture the renderer draws anew.
+    Scaled& scaled = scaled_[index];
+    if (scaled.surface != nullptr && (cairo_image_surface_get_width(scaled.surface) != g.w ||
+                                      cairo_image_surface_get_height(scaled.surface) != g.h)) {
+        cairo_surface_destroy(scaled.surface);
+        scaled.surface = nullptr;
+    }
+    if (scaled.surface == nullptr || f.redrawn || scaled.from != f.surface) {
+        if (scaled.surface == nullptr) scaled.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
+        cairo_t* sc = cairo_create(scaled.surface);
+        cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+        cairo_scale(sc, double(g.w) / f.result.width, double(g.h) / f.result.height);
+        cairo_set_source_surface(sc, f.surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
+        cairo_paint(sc);
+        cairo_destroy(sc);
+        scaled.from = f.surface;
+        redrawn = true;
+    }
+    return {Shown::Kind::picture, scaled.surface, box.box};
+}
+
+void PanelCanvas::compose(const Rect& r) {
+    // The background under the rectangle, then every gauge that reaches into it.
+    cairo_surface_flush(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    unsigned char* to = cairo_image_surface_get_data(canvas_);
+    const unsigned char* from = cairo_image_surface_get_data(backdrop_);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(r.x) * 4;
+        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * 4);
+    }
+    cairo_surface_mark_dirty_rectangle(canvas_, r.x, r.y, r.w, r.h);
+    cairo_t* cr = cairo_create(canvas_);
+    if (r.x != 0 || r.y != 0 || r.w != width_ || r.h != height_) {
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+    }
+    const std::vector<PlacedGauge>& gauges = run_.gauges();
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+        const Shown& s = shown_[i];
+        if (s.kind == Shown::Kind::nothing || s.box.x >= r.x + r.w || s.box.x + s.box.w <= r.x ||
+            s.box.y >= r.y + r.h || s.box.y + s.box.h <= r.y)
+            continue;
+        paint(cr, gauges[i], s);
+    }
+    cairo_destroy(cr);
+}
+
+void PanelCanvas::paint(cairo_t* cr, const PlacedGauge& g, const Shown& s) {
+    switch (s.kind) {
+    case Shown::Kind::nothing: break;
+    case Shown::Kind::box: draw_box(cr, g); break;
+    case Shown::Kind::picture:
+        cairo_set_source_surface(cr, s.picture, g.x, g.y);
+        cairo_paint(cr);
+        break;
+    case Shown::Kind::stretched:
+        cairo_save(cr);
+        cairo_translate(cr, g.x, g.y);
+        cairo_scale(cr, double(g.w) / cairo_image_surface_get_width(s.picture),
+                    double(g.h) / cairo_image_surface_get_height(s.picture));
+        cairo_set_source_surface(cr, s.picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        break;
+    }
+}
+
+void PanelCanvas::draw_box(cairo_t* cr, const PlacedGauge& g) {
+    cairo_save(cr);
+    cairo_rectangle(cr, g.x + 0.5, g.y + 0.5, g.w - 1, g.h - 1);
+    cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, g.x + 2, g.y + 2, g.w - 4, g.h - 4);
+    cairo_clip(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    // The module's name over the gauge's, each centred, small enough to fit.
+    const std::string lines[] = {g.config->module + "!", g.config->gauge};
+    for (int i = 0; i < 2; ++i) {
+        cairo_text_extents_t ext;
+        double size = std::clamp(g.h / 8.0, 6.0, 14.0);
+        cairo_set_font_size(cr, size);
+        cairo_text_extents(cr, lines[i].c_str(), &ext);
+        if (ext.width > g.w - 6 && ext.width > 0) {
+            size = std::max(4.0, size * (g.w - 6) / ext.width);
+            cairo_set_font_size(cr, size);
+            cairo_text_extents(cr, lines[i].c_str(), &ext);
+        }
+        cairo_move_to(cr, g.x + (g.w - ext.width) / 2 - ext.x_bearing,
+                      g.y + g.h / 2.0 + (i == 0 ? -2 : ext.height + 2));
+        cairo_show_text(cr, lines[i].c_str());
+    }
+    cairo_restore(cr);
+}
+
+const unsigned char* PanelCanvas::pixels() const { return cairo_image_surface_get_data(canvas_); }
+
+int PanelCanvas::stride() const { return cairo_image_surface_get_stride(canvas_); }
+
+bool PanelCanvas::write_png(const std::string& path, std::string& error) const {
+    if (cairo_surface_write_to_png(canvas_, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace panelhost

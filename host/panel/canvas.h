@@ -1,0 +1,102 @@
+// Composes one window of a running panel: the window's background bitmap
+// stretched over its design size, then every gauge in panel order, each drawn
+// by the gauge renderer at its own size and scaled into its box. One design
+// unit is one pixel of the picture.
+//
+// The window is kept between frames: a frame draws again only the boxes of
+// the gauges whose picture changed (the background under them, then every
+// gauge that reaches into them, in panel order), so that it is the same,
+// pixel for pixel, as the window composed whole.
+//
+// The window's size: size_mm (a missing height keeps the background's
+// aspect); without it the background bitmap's size; without either, the box
+// round all gauges. A background that cannot be read leaves a plain panel
+// colour and a note.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/panel/run.h"
+#include "host/draw/render.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace panelhost {
+
+// The background's path for `file` of a window: relative to the panel's
+// folder and inside it. Empty (with `error` set) for an absolute path or one
+// that climbs out with "..".
+std::string panel_file_path(const std::string& panel_path, const std::string& file, std::string& error);
+
+// The window's background bitmap (file=), or none with `error` set.
+std::optional<Bitmap> load_background(const std::string& panel_path, const PanelWindow& window, std::string& error);
+
+// The window's size that the file gives (size_mm, or the background's size);
+// 0 where it gives none.
+std::pair<int, int> declared_window_size(const PanelWindow& window, const Bitmap* background);
+
+class PanelCanvas {
+public:
+    // After the run's first tick (the gauges' sizes are known then).
+    PanelCanvas(PanelRun& run, const std::string& panel_path);
+    ~PanelCanvas();
+    PanelCanvas(const PanelCanvas&) = delete;
+    PanelCanvas& operator=(const PanelCanvas&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Draws the gauges' last state.
+    void draw();
+
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The parts of the picture the last draw() changed, inside the window
+    // (the whole window the first time); they may overlap.
+    const std::vector<Rect>& changed() const { return changed_; }
+    // The picture: rows of 32-bit pixels 0x00RRGGBB in native byte order.
+    const unsigned char* pixels() const;
+    int stride() const;
+    // False with `error` set when the file cannot be written.
+    bool write_png(const std::string& path, std::string& error) const;
+
+    // Notes for the user since the last take (missing background, bitmaps).
+    std::vector<std::string> take_notes() { return std::exchange(notes_, {}); }
+
+private:
+    // What a gauge shows on the window.
+    struct Shown {
+        enum class Kind { nothing, box, picture, stretched } kind = Kind::nothing;
+        cairo_surface_t* picture = nullptr;  // picture: at its box's size; stretched: the renderer's
+        Rect box;
+    };
+    Shown shown(std::size_t index, bool& redrawn);
+    void compose(const Rect& r);
+    void paint(cairo_t* cr, const PlacedGauge& g, const Shown& s);
+    void draw_box(cairo_t* cr, const PlacedGauge& g);
+
+    PanelRun& run_;
+    int width_ = 0, height_ = 0;
+    cairo_surface_t* canvas_ = nullptr;
+    cairo_surface_t* backdrop_ = nullptr;  // the window without gauges
+    std::vector<std::string> notes_;
+    std::vector<int> reported_;  // missing bitmap ids already noted
+    std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;  // one a module
+    struct Scaled {
+        cairo_surface_t* surface = nullptr;  // the gauge's picture at its size on the panel
+        cairo_surface_t* from = nullptr;     // the renderer's picture it was made from
+    };
+    std::vector<Scaled> scaled_;  // by the gauge's place in the panel
+    std::vector<Shown> shown_;    // the last frame's, likewise
+    bool drawn_ = false;
+    std::vector<Rect> changed_;
+};
+
+} // namespace panelhost

@@ -1,0 +1,84 @@
+// The bench's script language: one command a line, `#` starts a comment, a
+// token with blanks is written in double quotes. Each command that prints
+// writes one JSON object on a line of standard output. The first bad line
+// stops the run with one message on standard error naming the line.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/draw/bitmaps.h"
+#include "host/core/catalogue.h"
+#include "host/script/commands.h"
+#include "host/core/host.h"
+
+namespace panelhost {
+
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A token as an error message shows it: a long one is cut, with its length.
+std::string token_text(const std::string& token);
+
+// Splits a line into tokens; throws ScriptError for an unclosed quote.
+std::vector<std::string> tokenize(const std::string& line);
+
+// Strict number parsing; throw ScriptError naming `what` on bad text.
+std::int64_t parse_integer(const std::string& text, const std::string& what);  // decimal or 0x hex
+double parse_double(const std::string& text, const std::string& what);
+
+// A variable argument: a decimal or 0x id, a catalogue name or its friendly
+// alias (host/core/catalogue.h); throws ScriptError naming the nearest name.
+VariableName parse_variable(const std::string& text);
+// Stores `value`, given in the unit of `name`, the way the host delivers the
+// variable: a catalogue name of an integer variable as a 32-bit integer (the
+// value must then be whole), everything else as a double. Throws ScriptError
+// for a value that an integer variable cannot hold.
+void set_variable(VariableStore& store, const VariableName& name, double value);
+
+class ScriptRunner {
+public:
+    using Args = std::vector<std::string>;
+    using Command = std::function<void(const Args&)>;
+
+    ScriptRunner(Host& host, std::ostream& out);
+
+    // Adds the handler of a script command of the command table (or replaces
+    // it); the runner checks the argument count from the table's row before
+    // it calls the handler. A name that is not in the table is a bench fault
+    // (std::logic_error).
+    void add_command(const std::string& name, Command command);
+    bool has_command(const std::string& name) const { return commands_.count(name) != 0; }
+    // Called after every update cycle (the native bench moves its clock on).
+    void set_after_update(std::function<void()> hook) { after_update_ = std::move(hook); }
+
+    // Runs the whole script; returns the process exit code.
+    int run(std::istream& in, const std::string& script_name, std::ostream& err);
+
+    void print(const Json& line);
+    Instance& instance_arg(const std::string& text);
+    // The same, for a command that reads the last update's state.
+    Instance& updated_instance_arg(const std::string& text);
+    Host& host() { return host_; }
+    BitmapCache& bitmaps() { return bitmaps_; }
+
+private:
+    void add_builtin_commands();
+    void check_faults();
+
+    Host& host_;
+    std::ostream& out_;
+    BitmapCache bitmaps_;
+    struct Bound {
+        const CommandSpec* spec;
+        Command handler;
+    };
+    std::map<std::string, Bound> commands_;
+    std::function<void()> after_update_;
+};
+
+} // namespace panelhost

@@ -1,0 +1,155 @@
+// The live panel: a panel window's gauges (each module loaded once, with its
+// own host), driven at the host's tick on a thread of its own. Variables come
+// from the page (sliders), from a flight, and from the key events the gauges
+// send (through the effects table); each tick the gauges are updated, and
+// every gauge whose drawing state changed is drawn and pushed to the open
+// pages. Every call into a module holds the session's lock, so the modules
+// run one call at a time, as they would in the simulator.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/draw/bitmaps.h"
+#include "host/core/catalogue.h"
+#include "host/core/host.h"
+#include "host/panel/run.h"
+#include "host/panel/config.h"
+#include "host/serve/broadcast.h"
+#include "host/serve/effects.h"
+#include "host/flight/flight.h"
+#include "host/draw/render.h"
+
+namespace panelhost {
+
+// What to show: a window of a panel.cfg, or gauges named on the command line
+// (laid out side by side at their own size).
+struct ServeOptions {
+    std::string panel;                   // a panel.cfg, or empty
+    int window = -1;                     // its window number; -1: the file's first
+    std::vector<std::string> gauge_dirs; // more folders to look for modules in
+    std::string module = "Vandor_Gauges";  // the module of gauges named without one
+    std::vector<std::string> gauges;     // "[MODULE!]GAUGE[, PARAMETERS]"; empty: every gauge of `module`
+    std::string flight;                  // a flight CSV to offer, or empty
+    bool effects = true;                 // false: key events are shown, not acted on
+    double update_seconds = 1.0 / 18;
+};
+
+// A request the session refuses: an HTTP status and the message for it.
+struct RequestError : std::runtime_error {
+    RequestError(int status, const std::string& message) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+class Session {
+public:
+    explicit Session(ServeOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Loads the modules, shows the gauges, reads the flight; false with a message.
+    bool open(std::string& error);
+    // Starts and stops the tick thread.
+    void start();
+    void stop();
+
+    Broadcast& broadcast() { return broadcast_; }
+
+    // What the page is built from: the window, its gauges and their mouse
+    // rectangles, the variables by gauge, the flight.
+    Json panel();
+    // Every message a new page starts from (state, values, frames).
+    std::vector<std::string> snapshot();
+    // A new page on the push stream, starting from the snapshot; none when too
+    // many are open.
+    std::optional<int> join_page();
+
+    // Requests; each throws RequestError for a bad one. Gauges are numbered
+    // from 1 in panel order.
+    Json set_variable(const std::string& name, double friendly_value);
+    // The button going down with `flags`; the pointer dragged with it held
+    // (the drag flag), the button held down (the repeat flag) or the button
+    // coming up (the release flag). The host acts on rows that ask for it.
+    enum class MouseAction { click, drag, repeat, up };
+    Json click(int gauge, int x, int y, std::uint32_t flags, MouseAction action = MouseAction::click);
+    Json help(int gauge, int x, int y);
+    Json flight_control(const std::string& action, std::optional<double> time);
+    // A WAVE resource of the panel's modules, as a file.
+    std::optional<std::vector<unsigned char>> wave(int id);
+    // The window's background picture as PNG; empty when it has none.
+    const std::string& background_png() const { return background_png_; }
+
+    // One tick, done by the thread (public for tests and benchmarks).
+    void tick();
+    long ticks() const { return ticks_; }
+
+private:
+    struct FileStamp {
+        long long mtime = 0, size = -1, inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    static std::optional<FileStamp> stamp_of(const std::string& path);
+    std::vector<std::string> snapshot_locked();
+    bool make_window(std::string& error);
+    bool load(std::string& error);
+    void unload();
+    bool guarded(const std::function<void()>& call);
+    void fault(const std::string& message);
+    void push_values_to_hosts();
+    void drain(Host& host);
+    void apply_events(const std::vector<KeyEvent>& events);
+    void update_gauges();
+    void draw_changed();
+    void send_values();
+    void watch_modules();
+    PlacedGauge& gauge(int id);
+    Json values_json(bool all);
+    void sample_flight();
+    std::vector<KeyEvent> click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit);
+    Json flight_json() const;
+    Json state_json() const;
+
+    ServeOptions options_;
+    std::mutex mutex_;
+    PanelParse parsed_;                        // the panel.cfg, when there is one
+    PanelWindow window_;                       // the window shown (the run keeps a reference)
+    bool side_by_side_ = false;                // laid out here, not by a panel.cfg
+    std::vector<std::string> folders_;         // where modules are found
+    std::map<std::string, std::string> module_files_;  // module name -> its file
+    std::map<std::string, FileStamp> stamps_, pending_;
+    std::string temp_dir_;
+    int loads_ = 0;
+    std::unique_ptr<PanelRun> run_;
+    std::vector<std::string> frames_;          // per gauge, in panel order: the frame message last sent
+    std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;
+    int width_ = 0, height_ = 0;               // the window, design units
+    std::string background_png_;
+    std::vector<std::string> gauge_names_;     // distinct, in panel order
+    HostValues values_;                        // host units
+    HostValues sent_;                          // as last sent to the pages
+    EffectEngine effects_;
+    std::optional<Flight> flight_;
+    bool playing_ = false;
+    double flight_time_ = 0;
+    std::size_t next_click_ = 0;               // the flight's first click not yet made
+    bool faulted_ = false;                     // a module crashed: not called until reloaded
+    std::vector<std::string> faults_;          // reported, newest last
+    std::set<std::string> fault_seen_;
+    Broadcast broadcast_;
+    std::atomic<long> ticks_{0};
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+} // namespace panelhost
