@@ -7,6 +7,7 @@
 // read whole first: a bad file writes nothing. The video and the sound are
 // made in a fresh folder beside their destination and renamed into place
 // only when complete.
+#include "host/cli/commands.h"
 #include "host/cli/fly_command.h"
 
 #include <signal.h>

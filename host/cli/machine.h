@@ -1,17 +1,15 @@
-// The machine the modules run on, as the bench sets it up for a script, and
-// the commands and subcommands that only one side has. One file per side
-// implements this header: machine_native.cpp (the platform stand-in, the
-// native-only commands, the panel, flight and serve subcommands) and
-// machine_windows.cpp (real Windows, or Wine: the simulator's main window,
-// real-time pacing); the build compiles the one of its side. How a module is
-// loaded and read is the core's platform seam (host/core/platform.h).
+// The machine the modules run on, as the bench sets it up for a script. One
+// file per side implements this header: machine_native.cpp (the platform
+// stand-in) and machine_windows.cpp (real Windows, or Wine: the simulator's
+// main window, real-time pacing); the build compiles the one of its side. How
+// a module is loaded and read is the core's platform seam
+// (host/core/platform.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "host/core/platform.h"
-#include "host/script/commands.h"
 #include "host/script/script.h"
 
 namespace panelhost {
@@ -32,12 +30,5 @@ void prepare_standard_output();
 // clock on after every update cycle, and adds the native-only commands of the
 // command table. Throws ScriptError when the machine cannot be set up.
 void install_machine(ScriptRunner& runner, const MachineOptions& options);
-
-// The entry point of a subcommand of this bench, or null when it has none of
-// that name (vars on both sides, machine.cpp; the native-only ones natively).
-SubcommandMain subcommand_main(std::string_view name);
-
-// The entry point of a native-only subcommand, or null (Windows: always).
-SubcommandMain native_subcommand_main(std::string_view name);
 
 } // namespace panelhost

@@ -61,7 +61,6 @@ void install_machine(ScriptRunner& runner, const MachineOptions& options) {
     }
 }
 
-SubcommandMain native_subcommand_main(std::string_view) { return nullptr; }
 
 
 } // namespace panelhost

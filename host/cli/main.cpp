@@ -5,14 +5,15 @@
 //
 // Loads MODULE as the simulator does, serves the panel services, and runs the
 // script (standard input without SCRIPT). The options, script commands and
-// subcommands are those of the command table (host/script/commands.cpp).
+// subcommands are those of the command tables (host/cli/commands.cpp,
+// host/script/commands.cpp).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "host/script/commands.h"
+#include "host/cli/commands.h"
 #include "host/core/host.h"
 #include "host/core/loader.h"
 #include "host/cli/machine.h"
@@ -53,12 +54,11 @@ int main(int argc, char** argv) {
     prepare_standard_output();
     if (argc > 1) {
         if (const CommandSpec* sub = find_command(CommandKind::kSubcommand, argv[1])) {
-            const SubcommandMain run = subcommand_main(sub->name);
-            if (run == nullptr) {
+            if (sub->main == nullptr) {
                 std::cerr << "panelhost: " << native_only_message(*sub) << "\n";
                 return 2;
             }
-            return run(argc - 1, argv + 1);
+            return sub->main(argc - 1, argv + 1);
         }
     }
     Options options;

@@ -1,3 +1,4 @@
+#include "host/cli/commands.h"
 #include "host/cli/panel_command.h"
 
 #include <fstream>

@@ -2,6 +2,7 @@
 //
 // Loads the module, shows the gauges side by side (every gauge of the module
 // when none is named) and serves the live panel at http://127.0.0.1:PORT/.
+#include "host/cli/commands.h"
 #include "host/cli/serve_command.h"
 
 #include <httplib.h>

@@ -23,6 +23,12 @@ std::string hex_event(std::uint32_t event) {
     return text;
 }
 
+// The catalogue's name of a key event.
+std::string_view event_name(std::uint32_t event) {
+    const KeyEventInfo* info = find_key_event(event);
+    return info != nullptr ? info->name : std::string_view("?");
+}
+
 std::string join(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : separator) + p;
@@ -98,7 +104,7 @@ void print_gauge_markdown(std::ostream& out) {
             const VariableInfo* v = find_variable_id(id);
             variables.push_back(code(v ? v->name : "?") + " (" + std::to_string(id) + ")");
         }
-        for (std::uint32_t e : g.key_events) events.push_back(hex_event(e));
+        for (std::uint32_t e : g.key_events) events.push_back(hex_event(e) + " " + code(event_name(e)));
         for (std::string_view k : g.parameter_keys) keys.push_back(code(k));
         out << "| " << code(g.name) << " | " << g.module << " | " << g.width << " x " << g.height << " | "
             << (variables.empty() ? "none" : join(variables, ", ")) << " | "
@@ -207,7 +213,7 @@ int run_vars_command(const std::vector<std::string>& args, std::ostream& out, st
     }
     if (gauge != nullptr) {
         std::vector<std::string> events, keys;
-        for (std::uint32_t e : gauge->key_events) events.push_back(hex_event(e) + " (" + std::to_string(e) + ")");
+        for (std::uint32_t e : gauge->key_events) events.push_back(hex_event(e) + " " + std::string(event_name(e)));
         for (std::string_view k : gauge->parameter_keys) keys.emplace_back(k);
         out << gauge->module << "!" << gauge->name << ": " << gauge->width << " x " << gauge->height
             << " pixels; key events " << (events.empty() ? "none" : join(events, ", ")) << "; parameter keys "

@@ -100,43 +100,60 @@ constexpr VariableInfo kVariables[] = {
     {855, "heading_bug",     "degrees", "degrees", 1, 0, false, 0, 360, "heading bug", ""},
 };
 
+namespace ke = key_event;
+
+constexpr KeyEventInfo kKeyEvents[] = {
+    ke::clock_hours_dec,     ke::clock_hours_inc,    ke::clock_minutes_dec,   ke::clock_minutes_inc,
+    ke::clock_seconds_zero,  ke::course_dec,         ke::course_inc,          ke::throttle_set,
+    ke::elevator_trim_set,   ke::flaps_down,         ke::flaps_up,            ke::propeller_set,
+    ke::mixture_set,         ke::volts_readout_inc,  ke::volts_readout_dec,   ke::heading_bug_inc,
+    ke::heading_bug_dec,     ke::kohlsman_inc,       ke::kohlsman_dec,        ke::tas_ring_inc,
+    ke::tas_ring_dec,        ke::fuel_selector_both, ke::fuel_selector_left,  ke::fuel_selector_right,
+    ke::gear_up,             ke::gear_down,          ke::cowl_flaps_open,     ke::cowl_flaps_close,
+    ke::rudder_trim_left,    ke::rudder_trim_right,  ke::decision_height_inc, ke::decision_height_dec,
+};
+
 // Per gauge: the variables read, the key events sent, the parameter keys.
 constexpr std::int32_t kRadioAltVars[] = {65, 614, 615, 616, 755};
-constexpr std::uint32_t kRadioAltEvents[] = {0x10311, 0x10312};
+constexpr std::uint32_t kRadioAltEvents[] = {ke::decision_height_inc.id, ke::decision_height_dec.id};
 constexpr std::string_view kRadioAltKeys[] = {"s"};
 constexpr std::int32_t kVerticalSpeedVars[] = {65};
 constexpr std::int32_t kAttitudeVars[] = {78, 80, 792, 793, 794};
 constexpr std::int32_t kTachometerVars[] = {390, 607};
 constexpr std::int32_t kAirspeedVars[] = {61, 62};
-constexpr std::uint32_t kAirspeedEvents[] = {0x1015D, 0x1015E};
+constexpr std::uint32_t kAirspeedEvents[] = {ke::tas_ring_inc.id, ke::tas_ring_dec.id};
 constexpr std::int32_t kFlapsVars[] = {328, 329};
-constexpr std::uint32_t kFlapsEvents[] = {0x100DE, 0x100DF};
+constexpr std::uint32_t kFlapsEvents[] = {ke::flaps_down.id, ke::flaps_up.id};
 constexpr std::int32_t kThrustVars[] = {128, 129, 130};
-constexpr std::uint32_t kThrustEvents[] = {0x100A1, 0x100E7, 0x100ED};
+constexpr std::uint32_t kThrustEvents[] = {ke::throttle_set.id, ke::propeller_set.id, ke::mixture_set.id};
 constexpr std::int32_t kTurnVars[] = {69, 70, 753};
 constexpr std::int32_t kCompassVars[] = {83};
 constexpr std::int32_t kAltimeterVars[] = {74, 75, 76};
-constexpr std::uint32_t kAltimeterEvents[] = {0x1015B, 0x1015C};
+constexpr std::uint32_t kAltimeterEvents[] = {ke::kohlsman_inc.id, ke::kohlsman_dec.id};
 constexpr std::int32_t kClockVars[] = {3, 4, 5, 336};
-constexpr std::uint32_t kClockEvents[] = {0x10079, 0x1007A, 0x1007B, 0x1007C, 0x1007D, 0x100FD, 0x100FE};
+constexpr std::uint32_t kClockEvents[] = {ke::clock_hours_dec.id,   ke::clock_hours_inc.id,   ke::clock_minutes_dec.id,
+                                          ke::clock_minutes_inc.id, ke::clock_seconds_zero.id, ke::volts_readout_inc.id,
+                                          ke::volts_readout_dec.id};
 constexpr std::int32_t kTimerVars[] = {3, 4, 5, 336, 604};
 constexpr std::int32_t kOatVars[] = {341};
 constexpr std::int32_t kGearVars[] = {331, 332, 333, 334};
-constexpr std::uint32_t kGearEvents[] = {0x1021F, 0x10220};
+constexpr std::uint32_t kGearEvents[] = {ke::gear_up.id, ke::gear_down.id};
 constexpr std::int32_t kRudderTrimVars[] = {787};
-constexpr std::uint32_t kRudderTrimEvents[] = {0x102E6, 0x102E7};
+constexpr std::uint32_t kRudderTrimEvents[] = {ke::rudder_trim_left.id, ke::rudder_trim_right.id};
 constexpr std::int32_t kElevatorTrimVars[] = {783};
-constexpr std::uint32_t kElevatorTrimEvents[] = {0x100AA};
+constexpr std::uint32_t kElevatorTrimEvents[] = {ke::elevator_trim_set.id};
 constexpr std::int32_t kCowlFlapsVars[] = {362};
-constexpr std::uint32_t kCowlFlapsEvents[] = {0x102C3, 0x102C4};
+constexpr std::uint32_t kCowlFlapsEvents[] = {ke::cowl_flaps_open.id, ke::cowl_flaps_close.id};
 constexpr std::int32_t kFuelQuantityVars[] = {303, 304};
 constexpr std::int32_t kFuelSelectorVars[] = {307};
-constexpr std::uint32_t kFuelSelectorEvents[] = {0x101A4, 0x101A5, 0x101A6};
+constexpr std::uint32_t kFuelSelectorEvents[] = {ke::fuel_selector_both.id, ke::fuel_selector_left.id,
+                                                 ke::fuel_selector_right.id};
 constexpr std::string_view kRegistrationKeys[] = {"t", "f", "r", "g", "b"};
 constexpr std::int32_t kHsiVars[] = {45, 84, 279, 282, 285, 755, 848, 849, 850, 851, 852, 853, 854, 855};
-constexpr std::uint32_t kHsiEvents[] = {0x1007E, 0x1007F, 0x10157, 0x10158};
+constexpr std::uint32_t kHsiEvents[] = {ke::course_dec.id, ke::course_inc.id, ke::heading_bug_inc.id,
+                                        ke::heading_bug_dec.id};
 constexpr std::int32_t kSetterVars[] = {107};
-constexpr std::uint32_t kSetterEvents[] = {0x10157, 0x10158};
+constexpr std::uint32_t kSetterEvents[] = {ke::heading_bug_inc.id, ke::heading_bug_dec.id};
 
 constexpr std::string_view kVandor = "Vandor_Gauges";
 constexpr std::string_view kSetter = "ORVANTA.Dialcomp2.Setter";
@@ -231,6 +248,13 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 std::span<const VariableInfo> variable_catalogue() { return kVariables; }
 std::span<const GaugeInfo> gauge_catalogue() { return kGauges; }
+std::span<const KeyEventInfo> key_event_catalogue() { return kKeyEvents; }
+
+const KeyEventInfo* find_key_event(std::uint32_t id) {
+    for (const KeyEventInfo& e : kKeyEvents)
+        if (e.id == id) return &e;
+    return nullptr;
+}
 
 const VariableInfo* find_variable_id(std::int32_t id) {
     for (const VariableInfo& v : kVariables)

@@ -39,6 +39,57 @@ struct VariableInfo {
     std::string_view suffix;     // alias NAME_SUFFIX in the friendly unit; empty: no alias
 };
 
+// A key event a gauge sends (a mouse rectangle's event word, or
+// trigger_key_event): the id, written in hex as the gauges write it, and one
+// lower_snake name, the one the live page shows. The effects table and the
+// gauge table below name events only by these constants.
+struct KeyEventInfo {
+    std::uint32_t id;
+    std::string_view name;
+};
+
+// Every key event of both modules; key_event_catalogue() lists each once, by id.
+// The ids lie in 0x10000 to 0x1FFFF, where the host's key events are.
+namespace key_event {
+// Clock and Timer: the digit halves and the VOLTS readout's halves.
+inline constexpr KeyEventInfo clock_hours_dec{0x10079, "clock_hours_dec"};
+inline constexpr KeyEventInfo clock_hours_inc{0x1007A, "clock_hours_inc"};
+inline constexpr KeyEventInfo clock_minutes_dec{0x1007B, "clock_minutes_dec"};
+inline constexpr KeyEventInfo clock_minutes_inc{0x1007C, "clock_minutes_inc"};
+inline constexpr KeyEventInfo clock_seconds_zero{0x1007D, "clock_seconds_zero"};
+inline constexpr KeyEventInfo volts_readout_inc{0x100FD, "volts_readout_inc"};
+inline constexpr KeyEventInfo volts_readout_dec{0x100FE, "volts_readout_dec"};
+// HSI: the course knob; the heading knob, and the course setter's knob.
+inline constexpr KeyEventInfo course_dec{0x1007E, "course_dec"};
+inline constexpr KeyEventInfo course_inc{0x1007F, "course_inc"};
+inline constexpr KeyEventInfo heading_bug_inc{0x10157, "heading_bug_inc"};
+inline constexpr KeyEventInfo heading_bug_dec{0x10158, "heading_bug_dec"};
+// Thrust_Controls and Vertical_Trim: absolute positions in the event's value.
+inline constexpr KeyEventInfo throttle_set{0x100A1, "throttle_set"};
+inline constexpr KeyEventInfo propeller_set{0x100E7, "propeller_set"};
+inline constexpr KeyEventInfo mixture_set{0x100ED, "mixture_set"};
+inline constexpr KeyEventInfo elevator_trim_set{0x100AA, "elevator_trim_set"};
+// Flaps, Landing_Gear, Cowl_Flaps, Rudder_Trim, Fuel Selector.
+inline constexpr KeyEventInfo flaps_down{0x100DE, "flaps_down"};
+inline constexpr KeyEventInfo flaps_up{0x100DF, "flaps_up"};
+inline constexpr KeyEventInfo gear_up{0x1021F, "gear_up"};
+inline constexpr KeyEventInfo gear_down{0x10220, "gear_down"};
+inline constexpr KeyEventInfo cowl_flaps_open{0x102C3, "cowl_flaps_open"};
+inline constexpr KeyEventInfo cowl_flaps_close{0x102C4, "cowl_flaps_close"};
+inline constexpr KeyEventInfo rudder_trim_left{0x102E6, "rudder_trim_left"};
+inline constexpr KeyEventInfo rudder_trim_right{0x102E7, "rudder_trim_right"};
+inline constexpr KeyEventInfo fuel_selector_both{0x101A4, "fuel_selector_both"};
+inline constexpr KeyEventInfo fuel_selector_left{0x101A5, "fuel_selector_left"};
+inline constexpr KeyEventInfo fuel_selector_right{0x101A6, "fuel_selector_right"};
+// Altimeter, Airspeed and Radio_Alt setting knobs.
+inline constexpr KeyEventInfo kohlsman_inc{0x1015B, "kohlsman_inc"};
+inline constexpr KeyEventInfo kohlsman_dec{0x1015C, "kohlsman_dec"};
+inline constexpr KeyEventInfo tas_ring_inc{0x1015D, "tas_ring_inc"};
+inline constexpr KeyEventInfo tas_ring_dec{0x1015E, "tas_ring_dec"};
+inline constexpr KeyEventInfo decision_height_inc{0x10311, "decision_height_inc"};
+inline constexpr KeyEventInfo decision_height_dec{0x10312, "decision_height_dec"};
+} // namespace key_event
+
 struct GaugeInfo {
     std::string_view module;  // "Vandor_Gauges", "ORVANTA.Dialcomp2.Setter"
     std::string_view name;    // as panel.cfg names it
@@ -52,6 +103,10 @@ struct GaugeInfo {
 std::span<const VariableInfo> variable_catalogue();
 // Every gauge of both modules, in the order of their gauge tables.
 std::span<const GaugeInfo> gauge_catalogue();
+// Every key event of both modules, ordered by id.
+std::span<const KeyEventInfo> key_event_catalogue();
+// The catalogued key event with that id; null when there is none.
+const KeyEventInfo* find_key_event(std::uint32_t id);
 
 // By plain name, alias (NAME_SUFFIX) or decimal id; null when not catalogued.
 const VariableInfo* find_variable(std::string_view name_or_id);

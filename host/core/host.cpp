@@ -12,7 +12,8 @@ Host* g_current = nullptr;
 
 } // namespace
 
-Host::Host(LoadedModule& module) : module_(module) {
+Host::Host(LoadedModule& module, VariableStore* values)
+    : module_(module), variables_(values != nullptr ? values : &own_variables_) {
     fill_services_table(services_table_);
     module_.imports()->panel_services.pointer = services_table_;
     g_current = this;
@@ -83,10 +84,7 @@ void Host::hide(int id) {
 }
 
 void Host::update_all() {
-    for (Instance* inst : order_) {
-        inst->driver->update(*this, *inst);
-        inst->updated = true;
-    }
+    for (Instance* inst : order_) update(*inst);
 }
 
 Instance* Host::instance(int id) {

@@ -82,13 +82,15 @@ struct GaugeFault {
 
 class Host {
 public:
-    explicit Host(LoadedModule& module);
+    // `values`: a variable store that the host reads instead of its own (a
+    // panel whose modules share one), kept alive by the caller.
+    explicit Host(LoadedModule& module, VariableStore* values = nullptr);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
     LoadedModule& module() { return module_; }
-    VariableStore& variables() { return variables_; }
+    VariableStore& variables() { return *variables_; }
 
     // The gauge table, in order.
     std::vector<gauge::GaugeHeader*> gauges() const;
@@ -97,6 +99,13 @@ public:
 
     Instance& show(gauge::GaugeHeader* header, const std::string* parameters);
     void hide(int id);
+    // One update cycle of an instance: its driver's update (the gauge
+    // callback's code 6, then every element in draw order).
+    void update(Instance& instance) {
+        instance.driver->update(*this, instance);
+        instance.updated = true;
+    }
+    // One update cycle of every shown instance, in the order shown.
     void update_all();
     Instance* instance(int id);
 
@@ -149,7 +158,8 @@ public:
 
 private:
     LoadedModule& module_;
-    VariableStore variables_;
+    VariableStore own_variables_;
+    VariableStore* variables_;  // own_variables_, or the store the caller gave
     std::map<int, std::unique_ptr<Instance>> instances_;
     std::vector<Instance*> order_;  // in the order shown
     int next_id_ = 1;

@@ -8,10 +8,34 @@
 // sound track of the flight is the stand-in's mix from there.
 #pragma once
 
+#include <span>
+#include <vector>
+
+#include "host/core/variables.h"
 #include "host/flight/flight.h"
 #include "host/panel/run.h"
 
 namespace panelhost {
+
+// Every track's value at time `t` into `values`, as the host delivers it:
+// integer columns (stepped) as 32-bit integers, the others as doubles.
+void sample_flight(const Flight& flight, double t, VariableStore& values);
+
+// The flight's clicks as a host makes them: each once, in time order, when
+// the host's time reaches it.
+class ClickSchedule {
+public:
+    explicit ClickSchedule(const Flight& flight) : clicks_(flight.clicks) {}
+    // The clicks due by time `t` that were not due before.
+    std::span<const FlightClick> due(double t);
+    // From time `t` on: clicks before it are passed over, those at it and
+    // after are due again (a seek, or a replay from 0).
+    void restart_at(double t);
+
+private:
+    const std::vector<FlightClick>& clicks_;
+    std::size_t next_ = 0;
+};
 
 class FlightPlayer {
 public:
@@ -42,7 +66,7 @@ private:
     int frames_ = 1;
     double start_ = 0;
     int ticks_ = 0;
-    std::size_t next_click_ = 0;
+    ClickSchedule clicks_;
 };
 
 } // namespace panelhost

@@ -53,8 +53,9 @@ std::string find_module_file(const std::string& module, const std::vector<std::s
     return {};
 }
 
-PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& folders)
-    : window_(window), folders_(folders) {
+PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& folders, RunOptions options)
+    : window_(window), folders_(folders), options_(std::move(options)),
+      values_(options_.values != nullptr ? options_.values : &own_values_) {
     // The machine the modules see: the simulator's executable and its main window.
     standin::set_host_executable(kDefaultHostExecutable);
     standin::set_host_window(host_window_class(kDefaultHostExecutable));
@@ -65,9 +66,10 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
         g.module = module(line.module);
         if (g.module != nullptr) {
             if (gauge::GaugeHeader* header = g.module->host->find_gauge(line.gauge)) {
-                g.module->host->make_current();
-                g.instance = &g.module->host->show(header, line.parameters ? &*line.parameters : nullptr);
-                for (std::string& w : g.module->host->take_warnings()) notes_.push_back(std::move(w));
+                Host& host = *g.module->host;
+                host.make_current();
+                call([&] { g.instance = &host.show(header, line.parameters ? &*line.parameters : nullptr); });
+                for (std::string& w : host.take_warnings()) notes_.push_back(std::move(w));
             } else {
                 notes_.push_back(line.key + ": module " + line.module + " has no gauge \"" + line.gauge +
                                  "\"; drawn as a box");
@@ -81,9 +83,45 @@ PanelRun::~PanelRun() {
     // Kill in reverse order of showing, as the host tears a window down.
     for (auto it = gauges_.rbegin(); it != gauges_.rend(); ++it)
         if (it->instance != nullptr) {
-            it->module->host->make_current();
-            it->module->host->hide(it->instance->id);
+            Host& host = *it->module->host;
+            host.make_current();
+            call([&] { host.hide(it->instance->id); });
         }
+    // A module that crashed is not called again, its destructors neither:
+    // its memory is given up.
+    if (faulted_)
+        for (auto& m : modules_) (void)m.release();
+}
+
+bool PanelRun::call(const std::function<void()>& call) {
+    if (faulted_) return false;
+    if (!options_.guard) {
+        call();
+        return true;
+    }
+    std::string what;
+    try {
+        if (options_.guard(call, what)) return true;
+    } catch (const std::exception& e) {
+        // A record the host refused: reported, the module goes on.
+        if (options_.stop_on_fault) throw;
+        faults_.push_back({std::string(), e.what()});
+        return false;
+    }
+    faulted_ = true;
+    faults_.push_back({std::string(), what + "; it is not called again until a module file changes"});
+    return false;
+}
+
+void PanelRun::drain(PlacedGauge& g) {
+    Host& host = *g.module->host;
+    for (GaugeFault& f : host.take_faults()) {
+        if (options_.stop_on_fault) throw PanelError(g.config->key + ": GAUGE FAULT: " + f.message);
+        faults_.push_back({g.config->key, "gauge fault: " + std::move(f.message)});
+    }
+    for (std::string& w : host.take_warnings()) notes_.push_back(std::move(w));
+    std::vector<KeyEvent> events = host.take_events();
+    if (options_.keep_events) events_.insert(events_.end(), events.begin(), events.end());
 }
 
 PanelModule* PanelRun::module(const std::string& name) {
@@ -93,7 +131,13 @@ PanelModule* PanelRun::module(const std::string& name) {
     const std::string path = find_module_file(name, folders_);
     std::string error;
     auto m = std::make_unique<PanelModule>();
-    if (path.empty() || !m->module.open(path, error)) {
+    bool opened = false;
+    if (!path.empty()) call([&] { opened = m->module.open(path, error); });  // its start-up code runs
+    if (!opened) {
+        if (faulted_) {
+            (void)m.release();
+            error = faults_.back().message;
+        }
         missing_.push_back(name);
         std::string where;
         for (const std::string& f : folders_) where += (where.empty() ? "" : ", ") + f;
@@ -103,7 +147,7 @@ PanelModule* PanelRun::module(const std::string& name) {
     }
     m->name = name;
     m->path = path;
-    m->host = std::make_unique<Host>(m->module);
+    m->host = std::make_unique<Host>(m->module, values_);
     m->bitmaps = std::make_unique<BitmapCache>(m->module);
     modules_.push_back(std::move(m));
     return modules_.back().get();
@@ -135,34 +179,32 @@ void PanelRun::tick(double seconds) {
         if (g.instance == nullptr) continue;
         Host& host = *g.module->host;
         host.make_current();
-        g.instance->driver->update(host, *g.instance);
-        g.instance->updated = true;
-        std::vector<GaugeFault> faults = host.take_faults();
-        if (!faults.empty()) throw PanelError(g.config->key + ": GAUGE FAULT: " + faults.front().message);
+        if (!call([&] { host.update(*g.instance); })) break;
+        drain(g);
     }
     for (PlacedGauge& g : gauges_)
         if (g.w == 0) place(g);
     standin::advance_time(seconds);
 }
 
-void PanelRun::set_number(std::int32_t id, double value) {
-    for (auto& m : modules_) m->host->variables().set_number(id, value);
+MouseHit PanelRun::click(PlacedGauge& g, gauge::PixelPoint point, std::uint32_t flags) {
+    MouseHit hit;
+    if (g.instance == nullptr) return hit;
+    Host& host = *g.module->host;
+    host.make_current();
+    call([&] { hit = host.click(*g.instance, point, flags); });
+    drain(g);
+    return hit;
 }
 
-void PanelRun::set_integer(std::int32_t id, std::int32_t value) {
-    for (auto& m : modules_) m->host->variables().set_integer(id, value);
-}
-
-void PanelRun::click(const std::string& name, int x, int y) {
+bool PanelRun::click(const std::string& name, int x, int y) {
     for (PlacedGauge& g : gauges_) {
         if (g.instance == nullptr || g.instance->name != name) continue;
-        g.module->host->make_current();
-        // A real mouse's click: the button goes down, then up again.
-        g.module->host->click(*g.instance, {x, y}, gauge::kMouseLeftSingle);
-        g.module->host->click(*g.instance, {x, y}, gauge::kMouseLeftRelease);
-        return;
+        click(g, {x, y}, gauge::kMouseLeftSingle);
+        click(g, {x, y}, gauge::kMouseLeftRelease);
+        return true;
     }
-    throw PanelError("the panel shows no gauge \"" + name + "\"");
+    return false;
 }
 
 } // namespace panelhost

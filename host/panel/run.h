@@ -10,11 +10,15 @@
 //
 // A gauge of a module that is not found, or a name its module does not have,
 // stays on the panel as a labelled box: a panel is drawn even when some of
-// its gauges are missing.
+// its gauges are missing. The panel, fly and serve commands all run their
+// gauges through this one loop.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/draw/bitmaps.h"
@@ -55,45 +59,88 @@ struct PlacedGauge {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// A gauge fault that the run caught: the gauge line's key and the host's message.
+struct RunFault {
+    std::string key;
+    std::string message;
+};
+
+// How a run makes its calls into the modules and what it does with a fault.
+struct RunOptions {
+    // The one variable store that every module's host reads; null: the run's own.
+    VariableStore* values = nullptr;
+    // Runs a call into a module; false, with what happened, when the module
+    // crashed inside it (the live panel's crash guard). Empty: called directly.
+    std::function<bool(const std::function<void()>& call, std::string& what)> guard;
+    // True (panel, fly): the first gauge fault ends the run with PanelError.
+    // False (serve): faults, and records the host refused, are kept for
+    // take_faults and the run goes on.
+    bool stop_on_fault = true;
+    // Keep the key events the gauges send, for take_events (else dropped).
+    bool keep_events = false;
+};
+
+// The one loop that runs a panel's gauges: it shows them, ticks them, makes
+// the clicks, drains each host's key events, faults and warnings, and makes
+// every call into a module through the guard. After a crash the run is
+// faulted: no module is called again, and its memory is given up rather than
+// torn down.
 class PanelRun {
 public:
     // Loads the modules and shows the gauges of `window` (kept by reference).
-    PanelRun(const PanelWindow& window, const std::vector<std::string>& folders);
+    PanelRun(const PanelWindow& window, const std::vector<std::string>& folders, RunOptions options = {});
     ~PanelRun();
     PanelRun(const PanelRun&) = delete;
     PanelRun& operator=(const PanelRun&) = delete;
 
     // One update cycle of every gauge, in panel order; then the sound clock
-    // moves on by `seconds`. Throws PanelError for a gauge fault.
+    // moves on by `seconds`.
     void tick(double seconds);
 
-    // Every host variable of every module's host.
-    void set_number(std::int32_t id, double value);
-    void set_integer(std::int32_t id, std::int32_t value);
+    // The variables every module's host reads.
+    VariableStore& values() { return *values_; }
 
-    // A click at pixel (x, y) of the first shown instance of gauge `name`;
-    // throws PanelError when the panel shows no such gauge.
-    void click(const std::string& name, int x, int y);
+    // A mouse action with `flags` at pixel `point` of gauge `g`'s background.
+    MouseHit click(PlacedGauge& g, gauge::PixelPoint point, std::uint32_t flags);
+    // A real mouse's click (the button down, then up) at pixel (x, y) of the
+    // first shown instance of gauge `name`; false when the panel shows none.
+    bool click(const std::string& name, int x, int y);
+
+    // A crash inside a module was caught: nothing is called any more.
+    bool faulted() const { return faulted_; }
+    std::vector<RunFault> take_faults() { return std::exchange(faults_, {}); }
+    std::vector<KeyEvent> take_events() { return std::exchange(events_, {}); }
 
     const PanelWindow& window() const { return window_; }
     std::vector<PlacedGauge>& gauges() { return gauges_; }
-    // Notes for the user: modules not found, gauges their module does not have.
+    // Notes for the user: modules not found, gauges their module does not
+    // have, bitmaps the records name and the module lacks.
     const std::vector<std::string>& notes() const { return notes_; }
+    std::vector<std::string> take_notes() { return std::exchange(notes_, {}); }
     // Modules that gauge lines name and the folders do not hold.
     const std::vector<std::string>& missing_modules() const { return missing_; }
-    // Sets the gauge's place and size from its line (after its first update),
-    // for callers that update the gauges themselves.
+    // Sets the gauge's place and size from its line (after its first update).
     void place(PlacedGauge& g);
 
 private:
     PanelModule* module(const std::string& name);
+    // Runs `call` through the guard; false when it did not run to its end.
+    bool call(const std::function<void()>& call);
+    // The host's faults, warnings and key events after a call into gauge `g`.
+    void drain(PlacedGauge& g);
 
     const PanelWindow& window_;
     std::vector<std::string> folders_;
+    RunOptions options_;
+    VariableStore own_values_;
+    VariableStore* values_;
     std::vector<std::unique_ptr<PanelModule>> modules_;
     std::vector<std::string> missing_;  // modules looked for and not found
     std::vector<PlacedGauge> gauges_;
     std::vector<std::string> notes_;
+    std::vector<RunFault> faults_;
+    std::vector<KeyEvent> events_;
+    bool faulted_ = false;
 };
 
 } // namespace panelhost

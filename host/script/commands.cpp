@@ -1,92 +1,228 @@
 #include "host/script/commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 
+#include "host/core/json_text.h"
+#include "host/core/state.h"
+#include "host/script/script.h"
+
+#if PANELHOST_NATIVE
+#include "host/draw/render.h"
+#include "platform/standin_control.h"
+#define NATIVE(handler) handler
+#else
+// The Windows bench has the row, not the handler: it answers with one message.
+#define NATIVE(handler) nullptr
+#endif
 
 namespace panelhost {
 namespace {
 
 using enum CommandKind;
+using Args = std::vector<std::string>;
 
-constexpr CommandSpec kCommands[] = {
-    {kSubcommand, "panel", "PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]", true,
-     "draws window N of a `panel.cfg` (default: its first) with every gauge at rest into a PNG"},
-    {kSubcommand, "lint", "PANEL.CFG [--gauges DIR]...", true,
-     "reports everything wrong with a `panel.cfg`, one `FILE:LINE: message` a line; exit 1 when there is "
-     "anything"},
+// --- Handlers of both benches -------------------------------------------------
+
+void run_show(ScriptRunner& r, const Args& a) {
+    gauge::GaugeHeader* header = r.host().find_gauge(a[1]);
+    if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
+    Instance& inst = r.host().show(header, a.size() > 2 ? &a[2] : nullptr);
+    r.print(Json{{"shown", inst.id}, {"gauge", json_text(inst.name)}});
+}
+
+void run_hide(ScriptRunner& r, const Args& a) { r.host().hide(r.instance_arg(a[1]).id); }
+
+void run_set(ScriptRunner& r, const Args& a) {
+    set_variable(r.host().variables(), parse_variable(a[1]), parse_double(a[2], "value"));
+}
+
+void run_seti(ScriptRunner& r, const Args& a) {
+    const VariableName name = parse_variable(a[1]);
+    const std::int32_t value = int32_arg(a[2], "value");
+    if (!name.friendly) {
+        r.host().variables().set_integer(name.id, value);
+        return;
+    }
+    // An alias converts: the integer is in the friendly unit.
+    const double host = std::nearbyint(host_value(name, value));
+    if (!(host >= INT32_MIN && host <= INT32_MAX))
+        throw ScriptError("value " + a[2] + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
+    r.host().variables().set_integer(name.id, static_cast<std::int32_t>(host));
+}
+
+void run_get(ScriptRunner& r, const Args& a) {
+    const VariableName name = parse_variable(a[1]);
+    bool integer = false;
+    const double host = r.host().variables().value(name.id, &integer);
+    Json value;
+    if (integer) value = static_cast<std::int32_t>(host);
+    else if (name.friendly) value = std::round(from_host(*name.info, host) * 1e9) / 1e9;  // undo the conversion's last bit
+    else value = host;
+    r.print(Json{{"get", token_text(a[1])}, {"id", name.id}, {"value", value}});
+}
+
+void run_update(ScriptRunner& r, const Args& a) {
+    const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;
+    if (n < 0 || n > 10'000'000) throw ScriptError("update count must be 0 to 10000000");
+    for (std::int64_t i = 0; i < n; ++i) r.update_cycle();
+}
+
+void run_click(ScriptRunner& r, const Args& a) {
+    Instance& inst = r.instance_arg(a[1]);
+    const gauge::PixelPoint p{int32_arg(a[2], "x"), int32_arg(a[3], "y")};
+    const std::uint32_t flags = a.size() > 4 ? word_arg(a[4], "flags") : gauge::kMouseLeftSingle;
+    const MouseHit hit = r.host().click(inst, p, flags);
+    const char* kind = !hit.acted ? "none" : hit.child->function != nullptr ? "function" : "event";
+    r.print(Json{{"click", inst.id}, {"hit", kind}, {"row", hit.child ? Json(hit.row) : Json(nullptr)}});
+}
+
+void run_help(ScriptRunner& r, const Args& a) {
+    Instance& inst = r.instance_arg(a[1]);
+    const MouseHit hit = r.host().help(inst, {int32_arg(a[2], "x"), int32_arg(a[3], "y")});
+    r.print(Json{{"help", hit.help_id}, {"cursor", hit.cursor}});
+}
+
+void run_service(ScriptRunner& r, const Args& a) {
+    Instance& inst = r.instance_arg(a[1]);
+    const std::int32_t code = int32_arg(a[2], "service code");
+    const gauge::HostWord extra = a.size() > 3 ? word_arg(a[3], "extra word") : 0;
+    r.host().call_gauge(inst, code, extra);
+}
+
+void run_state(ScriptRunner& r, const Args& a) {
+    Instance& inst = r.updated_instance_arg(a[1]);
+    Json elements = Json::array();
+    for (std::size_t i = 0; i < inst.state.size(); ++i)
+        elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
+    r.print(Json{{"state", inst.id}, {"gauge", json_text(inst.name)}, {"elements", elements}});
+}
+
+void run_events(ScriptRunner& r, const Args&) {
+    Json list = Json::array();
+    for (const KeyEvent& e : r.host().take_events()) list.push_back(Json{{"event", e.event}, {"value", e.value}});
+    r.print(Json{{"events", list}});
+}
+
+void run_gauges(ScriptRunner& r, const Args&) {
+    Json list = Json::array();
+    for (const gauge::GaugeHeader* g : r.host().gauges())
+        list.push_back(Json{{"name", json_text(g->name ? g->name : "")},
+                            {"version", g->version},
+                            {"size", g->size},
+                            {"callback", g->callback != nullptr}});
+    r.print(Json{{"gauges", list}});
+}
+
+// --- Handlers of the native bench: the platform stand-in and drawing ------------
+#if PANELHOST_NATIVE
+
+void run_sounds(ScriptRunner& r, const Args&) {
+    Json list = Json::array();
+    for (const standin::SoundOp& op : standin::take_sound_ops()) {
+        Json j;
+        j["op"] = op.op;
+        for (const standin::SoundField& f : op.fields) {
+            if (f.text.empty()) j[f.key] = f.number;
+            else j[f.key] = f.text;
+        }
+        list.push_back(j);
+    }
+    r.print(Json{{"sounds", list}});
+}
+
+void run_objects(ScriptRunner& r, const Args&) {
+    const standin::LiveObjects live = standin::live_objects();
+    r.print(Json{{"objects",
+                  {{"devices", live.devices},
+                   {"buffers", live.buffers},
+                   {"memory_files", live.memory_files},
+                   {"global_blocks", live.global_blocks}}}});
+}
+
+void run_fail_call(ScriptRunner&, const Args& a) {
+    const std::int64_t n = parse_integer(a[1], "call number");
+    if (n < 0) throw ScriptError("call number must be 0 (none) or more");
+    standin::fail_call(static_cast<long>(n));
+}
+
+void run_window(ScriptRunner&, const Args& a) { standin::set_host_window(a[1] == "none" ? std::string() : a[1]); }
+
+void run_render(ScriptRunner& r, const Args& a) {
+    Instance& inst = r.updated_instance_arg(a[1]);
+    const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
+    if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
+    const RenderResult result = render_png(inst, r.bitmaps(), a[2], static_cast<int>(zoom));
+    if (!result.ok) throw ScriptError("cannot render instance " + std::to_string(inst.id) + ": " + result.error);
+    for (int id : result.missing_bitmaps) r.host().warn("drawn without bitmap " + std::to_string(id));
+    r.print(Json{{"rendered", inst.id}, {"width", result.width}, {"height", result.height}});
+}
+
+#endif
+
+// --- The table -------------------------------------------------------------------
+
+constexpr CommandSpec kScriptCommands[] = {
     {kScript, "show", "NAME [PARAMETERS]", false,
      "a new instance of gauge NAME with that parameter text: gauge callback codes 2 (extra word: the "
      "module's handle), then 14",
-     "`{\"shown\": ID, \"gauge\": NAME}`"},
-    {kScript, "hide", "ID", false, "code 12; the instance is gone"},
-    {kSubcommand, "fly",
-     "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
-     "[--wav SOUND.wav]",
-     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames or a WAV"},
-    {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
-     "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
-     "key events, callouts (`panelhost serve --help`)"},
-    {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]", false,
-     "the host variables the gauges read (all, GAUGE's, or one), with names, units and ranges; `--markdown` "
-     "prints the README's gauge and variable tables, `--json` the data, `--flight` a flight CSV of those "
-     "variables to start from"},
+     "`{\"shown\": ID, \"gauge\": NAME}`",
+     run_show},
+    {kScript, "hide", "ID", false, "code 12; the instance is gone", "",
+     run_hide},
     {kScript, "set", "VAR VALUE", false,
      "host variable VAR holds the double VALUE (a catalogue name of an integer variable: delivered as that "
-     "integer, VALUE must be whole)"},
+     "integer, VALUE must be whole)", "",
+     run_set},
     {kScript, "seti", "VAR INT", false,
-     "VAR is delivered as a signed 32-bit integer in the value's first four bytes"},
+     "VAR is delivered as a signed 32-bit integer in the value's first four bytes", "",
+     run_seti},
     {kScript, "get", "VAR", false,
      "VAR's value as last set, in the unit of the name (an alias converts back, to 9 decimals); an integer "
      "variable as its integer",
-     "`{\"get\": VAR, \"id\": ID, \"value\": V}`"},
+     "`{\"get\": VAR, \"id\": ID, \"value\": V}`",
+     run_get},
     {kScript, "update", "[N]", false,
-     "N update cycles of every shown instance, in the order shown: code 6, then the elements in draw order"},
+     "N update cycles of every shown instance, in the order shown: code 6, then the elements in draw order", "",
+     run_update},
     {kScript, "click", "ID X Y [FLAGS]", false,
      "a mouse action at pixel (X, Y) of the background with FLAGS (default 0x20000000, the left button "
      "down; 0x00200000 held, 0x00800000 dragged, 0x00080000 released): the child under the point performs "
      "its key event or mouse function only when FLAGS share a bit with its mouse flags",
      "`{\"click\": ID, \"hit\": \"event\"/\"function\"/\"none\", \"row\": N}` (N: the child "
-     "under the point, null where none)"},
-    {kScript, "help", "ID X Y", false, "the help id and cursor at that point", "`{\"help\": H, \"cursor\": C}`"},
-    {kScript, "service", "ID CODE [EXTRA]", false, "calls the gauge callback with any code"},
+     "under the point, null where none)",
+     run_click},
+    {kScript, "help", "ID X Y", false, "the help id and cursor at that point", "`{\"help\": H, \"cursor\": C}`",
+     run_help},
+    {kScript, "service", "ID CODE [EXTRA]", false, "calls the gauge callback with any code", "",
+     run_service},
     {kScript, "state", "ID", false, "the drawing state of every element at the last update",
-     "`{\"state\": ID, \"gauge\": NAME, \"elements\": [...]}`"},
+     "`{\"state\": ID, \"gauge\": NAME, \"elements\": [...]}`",
+     run_state},
     {kScript, "events", "", false, "key events since the last `events`, oldest first",
-     "`{\"events\": [{\"event\": E, \"value\": V}, ...]}`"},
+     "`{\"events\": [{\"event\": E, \"value\": V}, ...]}`",
+     run_events},
     {kScript, "sounds", "", true,
      "sound operations since the last `sounds`: `create`, `load`, `volume`, `play`, `release`, ... with "
      "the resource number where one applies",
-     "`{\"sounds\": [{\"op\": ..., \"sound\": N, ...}, ...]}`"},
+     "`{\"sounds\": [{\"op\": ..., \"sound\": N, ...}, ...]}`",
+     NATIVE(run_sounds)},
     {kScript, "objects", "", true, "sound objects, memory files and global memory the modules hold now",
-     "one object"},
-    {kScript, "fail-call", "N", true, "the Nth platform call from now fails"},
-    {kScript, "window", "CLASS|none", true, "the host's main window from now on"},
+     "one object",
+     NATIVE(run_objects)},
+    {kScript, "fail-call", "N", true, "the Nth platform call from now fails", "",
+     NATIVE(run_fail_call)},
+    {kScript, "window", "CLASS|none", true, "the host's main window from now on", "",
+     NATIVE(run_window)},
     {kScript, "gauges", "", false, "the module's gauge table",
-     "`{\"gauges\": [{\"name\": ..., \"version\": ..., \"size\": ..., \"callback\": ...}, ...]}`"},
+     "`{\"gauges\": [{\"name\": ..., \"version\": ..., \"size\": ..., \"callback\": ...}, ...]}`",
+     run_gauges},
     {kScript, "render", "ID FILE.png [ZOOM]", true,
      "draws the instance's last state from the module's bitmaps, enlarged ZOOM (1 to 8) times",
-     "`{\"rendered\": ID, \"width\": W, \"height\": H}`"},
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"--host-exe", "NAME",
-     "the executable name the host pretends to have (native; `panelhost.exe` has its own name: copy it to "
-     "test another)"},
-    {"--fail-call", "N", "the Nth platform call of the run fails (native stand-in), to reach every failure path"},
-    {"--update-time", "S",
-     "seconds of simulated time per update cycle (default 1/18); sound buffers play for their length in "
-     "that time"},
-    {"--window-class", "C",
-     "the host's main window has class C instead of the one its executable name gives (to test a mismatch)"},
-    {"--real-time", "",
-     "`panelhost.exe`: update cycle n ends no earlier than n update times after the start (absolute "
-     "deadlines on a monotonic clock, so the work of the cycles does not add up), and real DirectSound keeps "
-     "pace"},
-    {"--help", "", "the commands and options"},
-    {"--help-markdown", "", "the tables of commands and options of README.md, in Markdown"},
+     "`{\"rendered\": ID, \"width\": W, \"height\": H}`",
+     NATIVE(run_render)},
 };
 
 std::vector<std::string> words(std::string_view text) {
@@ -96,65 +232,13 @@ std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
-std::string with_arguments(const char* name, const char* arguments) {
-    return *arguments ? std::string(name) + " " + arguments : std::string(name);
-}
-
-// Markdown text as plain text: without the backticks.
-std::string plain(std::string_view text) {
-    std::string out(text);
-    out.erase(std::remove(out.begin(), out.end(), '`'), out.end());
-    return out;
-}
-
-// A table cell: a `|` inside code must be escaped.
-std::string cell(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '|') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// "  LEFT   RIGHT", RIGHT wrapped at word ends to lines of kLine characters,
-// its further lines under its first.
-constexpr std::size_t kLine = 100;
-void column(std::ostringstream& out, const std::string& left, std::size_t width, const std::string& right) {
-    out << "  " << left;
-    std::size_t at = 2 + left.size();
-    bool first = true;
-    for (const std::string& w : words(right)) {
-        if (first) {
-            const std::size_t pad = at < width + 2 ? width + 2 - at : 1;
-            out << std::string(pad, ' ') << w;
-            at += pad + w.size();
-            first = false;
-        } else if (at + 1 + w.size() > kLine) {
-            out << '\n' << std::string(width + 2, ' ') << w;
-            at = width + 2 + w.size();
-        } else {
-            out << ' ' << w;
-            at += 1 + w.size();
-        }
-    }
-    out << '\n';
-}
-
 } // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
-std::span<const OptionSpec> option_table() { return kOptions; }
+std::span<const CommandSpec> script_commands() { return kScriptCommands; }
 
-const CommandSpec* find_command(CommandKind kind, std::string_view name) {
-    for (const CommandSpec& c : kCommands)
-        if (c.kind == kind && name == c.name) return &c;
-    return nullptr;
-}
-
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& o : kOptions)
-        if (name == o.name) return &o;
+const CommandSpec* find_script_command(std::string_view name) {
+    for (const CommandSpec& c : kScriptCommands)
+        if (name == c.name) return &c;
     return nullptr;
 }
 
@@ -172,64 +256,13 @@ ArgumentCount argument_count(const CommandSpec& command) {
 }
 
 std::string usage(const CommandSpec& command) {
-    const std::string line = with_arguments(command.name, command.arguments);
+    const std::string line = *command.arguments ? std::string(command.name) + " " + command.arguments
+                                                : std::string(command.name);
     return command.kind == kSubcommand ? "panelhost " + line : line;
-}
-
-std::string subcommand_usage(std::string_view name) {
-    return "usage: " + usage(*find_command(kSubcommand, name)) + "\n";
 }
 
 std::string native_only_message(const CommandSpec& command) {
     return std::string(command.name) + ": only the native panelhost has this command";
-}
-
-std::string help_text() {
-    constexpr std::size_t kWidth = 26;
-    std::ostringstream out;
-    out << "usage: panelhost [options] MODULE [SCRIPT]\n";
-    for (const CommandSpec& c : kCommands)
-        if (c.kind == kSubcommand) out << "       " << usage(c) << '\n';
-    out << "\n"
-           "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
-           "serves the panel services and runs SCRIPT (standard input without it).\n"
-           "\noptions:\n";
-    for (const OptionSpec& o : kOptions) column(out, with_arguments(o.name, o.argument), kWidth, plain(o.help));
-    bool any = false;
-    for (const CommandSpec& c : kCommands) {
-        if (c.kind != kSubcommand) continue;
-        if (!any) out << "\nsubcommands:\n";
-        any = true;
-        column(out, c.name, kWidth, plain(c.help) + (c.native_only ? " (native only)" : ""));
-    }
-    out << "\nscript commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n";
-    for (const CommandSpec& c : kCommands) {
-        if (c.kind != kScript) continue;
-        std::string text = plain(c.help);
-        if (*c.prints) text += "; prints " + plain(c.prints);
-        column(out, usage(c), kWidth, text + (c.native_only ? " (native only)" : ""));
-    }
-    return out.str();
-}
-
-std::string help_markdown() {
-    std::ostringstream out;
-    out << "| Option | Effect |\n|---|---|\n";
-    for (const OptionSpec& o : kOptions)
-        out << "| `" << cell(with_arguments(o.name, o.argument)) << "` | " << o.help << " |\n";
-    bool any = false;
-    for (const CommandSpec& c : kCommands) {
-        if (c.kind != kSubcommand) continue;
-        if (!any) out << "\n| Subcommand | Effect | Native only |\n|---|---|---|\n";
-        any = true;
-        out << "| `" << cell(usage(c)) << "` | " << c.help << " | " << (c.native_only ? "yes" : "") << " |\n";
-    }
-    out << "\n| Command | Effect | Prints | Native only |\n|---|---|---|---|\n";
-    for (const CommandSpec& c : kCommands)
-        if (c.kind == kScript)
-            out << "| `" << cell(usage(c)) << "` | " << c.help << " | " << c.prints << " | "
-                << (c.native_only ? "yes" : "") << " |\n";
-    return out.str();
 }
 
 } // namespace panelhost

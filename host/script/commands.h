@@ -1,16 +1,14 @@
-// The bench's one list of what it understands: its options, its script
-// commands and its subcommands (`panelhost NAME ARGS...`), each with its
-// arguments, whether only the native bench has it, and one line of help.
-// `--help`, every usage error and the README's tables are made from it
-// (`panelhost --help-markdown` prints the README's part; a test compares).
+// The script commands, each one row of the table in commands.cpp: its name,
+// its arguments, whether only the native bench has it, one line of help, what
+// it prints and its handler, defined beside the row. The subcommands and the
+// options are the command line's (host/cli/commands.h); `--help`, every usage
+// error and the README's tables are made from both tables (`panelhost
+// --help-markdown` prints the README's part; a test compares).
 //
-// Adding a command: a row here, then its handler where its kind is bound:
-//  - a script command that both benches have: ScriptRunner (script.cpp);
-//  - a native-only one: install_machine in machine_native.cpp;
-//  - a subcommand: subcommand_main (host/cli/machine.cpp) or, native-only,
-//    native_subcommand_main (machine_native.cpp).
-// The Windows bench answers a native-only row with one message; the runner
-// checks the argument count from the row before the handler runs.
+// Adding a script command: a handler and a row in commands.cpp; a native-only
+// one's handler within the native block there (the Windows bench has the row
+// without a handler and answers it with one message). The runner checks the
+// argument count from the row before the handler runs.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +19,14 @@
 
 namespace panelhost {
 
+class ScriptRunner;
+
 enum class CommandKind { kScript, kSubcommand };
+
+// A script command's handler: the line's tokens, the command's name first.
+using ScriptHandler = void (*)(ScriptRunner& runner, const std::vector<std::string>& args);
+// A subcommand's entry point (argv[0] is its name); returns the exit code.
+using SubcommandMain = int (*)(int argc, char** argv);
 
 struct CommandSpec {
     CommandKind kind;
@@ -32,20 +37,14 @@ struct CommandSpec {
     bool native_only;
     const char* help;         // one line
     const char* prints = "";  // what it writes on standard output (script commands)
+    ScriptHandler run = nullptr;    // a script command's handler on this bench; null: not on this one
+    SubcommandMain main = nullptr;  // a subcommand's entry point on this bench; null: not on this one
 };
 
-struct OptionSpec {
-    const char* name;      // "--fail-call"
-    const char* argument;  // "N", or "" for a switch
-    const char* help;      // one line
-};
-
-std::span<const CommandSpec> command_table();
-std::span<const OptionSpec> option_table();
-
-// The row of that kind and name, or null.
-const CommandSpec* find_command(CommandKind kind, std::string_view name);
-const OptionSpec* find_option(std::string_view name);
+// The script commands, with their handlers.
+std::span<const CommandSpec> script_commands();
+// The script command of that name, or null.
+const CommandSpec* find_script_command(std::string_view name);
 
 // How many arguments the row's argument text allows.
 struct ArgumentCount {
@@ -56,17 +55,8 @@ ArgumentCount argument_count(const CommandSpec& command);
 
 // "click ID X Y [FLAGS]"; a subcommand: "panelhost NAME ARGUMENTS".
 std::string usage(const CommandSpec& command);
-// "usage: panelhost NAME ARGUMENTS\n" of the subcommand's row, for its own errors.
-std::string subcommand_usage(std::string_view name);
 
 // The message a bench without this native-only command answers with.
 std::string native_only_message(const CommandSpec& command);
-
-// `panelhost --help`; `panelhost --help-markdown` (the README's tables).
-std::string help_text();
-std::string help_markdown();
-
-// The entry point of a subcommand (argv[0] is its name).
-using SubcommandMain = int (*)(int argc, char** argv);
 
 } // namespace panelhost

@@ -10,7 +10,6 @@
 #include "host/core/json_text.h"
 
 namespace panelhost {
-namespace {
 
 std::int32_t int32_arg(const std::string& text, const std::string& what) {
     const std::int64_t v = parse_integer(text, what);
@@ -24,8 +23,6 @@ std::uint32_t word_arg(const std::string& text, const std::string& what) {
         throw ScriptError(what + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::uint32_t>(v);
 }
-
-} // namespace
 
 std::string token_text(const std::string& token) {
     constexpr std::size_t kShown = 64;
@@ -118,9 +115,7 @@ void set_variable(VariableStore& store, const VariableName& name, double value) 
     store.set_integer(name.id, static_cast<std::int32_t>(whole));
 }
 
-ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {
-    add_builtin_commands();
-}
+ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {}
 
 void ScriptRunner::print(const Json& line) { out_ << line.dump() << '\n'; }
 
@@ -137,102 +132,15 @@ Instance& ScriptRunner::updated_instance_arg(const std::string& text) {
     return inst;
 }
 
-void ScriptRunner::add_command(const std::string& name, Command command) {
-    const CommandSpec* spec = find_command(CommandKind::kScript, name);
-    if (spec == nullptr) throw std::logic_error("script command " + name + " is not in the command table");
-    commands_[name] = Bound{spec, std::move(command)};
+void ScriptRunner::update_cycle() {
+    host_.update_all();
+    check_faults();
+    if (after_update_) after_update_();
 }
 
 void ScriptRunner::check_faults() {
     std::vector<GaugeFault> faults = host_.take_faults();
     if (!faults.empty()) throw ScriptError("GAUGE FAULT: " + faults.front().message);
-}
-
-void ScriptRunner::add_builtin_commands() {
-    add_command("show", [this](const Args& a) {
-        gauge::GaugeHeader* header = host_.find_gauge(a[1]);
-        if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
-        Instance& inst = host_.show(header, a.size() > 2 ? &a[2] : nullptr);
-        print(Json{{"shown", inst.id}, {"gauge", json_text(inst.name)}});
-    });
-    add_command("hide", [this](const Args& a) {
-        host_.hide(instance_arg(a[1]).id);
-    });
-    add_command("set", [this](const Args& a) {
-        set_variable(host_.variables(), parse_variable(a[1]), parse_double(a[2], "value"));
-    });
-    add_command("seti", [this](const Args& a) {
-        const VariableName name = parse_variable(a[1]);
-        const std::int32_t value = int32_arg(a[2], "value");
-        if (!name.friendly) {
-            host_.variables().set_integer(name.id, value);
-            return;
-        }
-        // An alias converts: the integer is in the friendly unit.
-        const double host = std::nearbyint(host_value(name, value));
-        if (!(host >= INT32_MIN && host <= INT32_MAX))
-            throw ScriptError("value " + a[2] + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
-        host_.variables().set_integer(name.id, static_cast<std::int32_t>(host));
-    });
-    add_command("get", [this](const Args& a) {
-        const VariableName name = parse_variable(a[1]);
-        bool integer = false;
-        const double host = host_.variables().value(name.id, &integer);
-        Json value;
-        if (integer) value = static_cast<std::int32_t>(host);
-        else if (name.friendly) value = std::round(from_host(*name.info, host) * 1e9) / 1e9;  // undo the conversion's last bit
-        else value = host;
-        print(Json{{"get", token_text(a[1])}, {"id", name.id}, {"value", value}});
-    });
-    add_command("update", [this](const Args& a) {
-        const std::int64_t n = a.size() > 1 ? parse_integer(a[1], "update count") : 1;
-        if (n < 0 || n > 10'000'000) throw ScriptError("update count must be 0 to 10000000");
-        for (std::int64_t i = 0; i < n; ++i) {
-            host_.update_all();
-            check_faults();
-            if (after_update_) after_update_();
-        }
-    });
-    add_command("click", [this](const Args& a) {
-        Instance& inst = instance_arg(a[1]);
-        const gauge::PixelPoint p{int32_arg(a[2], "x"), int32_arg(a[3], "y")};
-        const std::uint32_t flags = a.size() > 4 ? word_arg(a[4], "flags") : gauge::kMouseLeftSingle;
-        const MouseHit hit = host_.click(inst, p, flags);
-        const char* kind = !hit.acted ? "none" : hit.child->function != nullptr ? "function" : "event";
-        print(Json{{"click", inst.id}, {"hit", kind}, {"row", hit.child ? Json(hit.row) : Json(nullptr)}});
-    });
-    add_command("help", [this](const Args& a) {
-        Instance& inst = instance_arg(a[1]);
-        const MouseHit hit = host_.help(inst, {int32_arg(a[2], "x"), int32_arg(a[3], "y")});
-        print(Json{{"help", hit.help_id}, {"cursor", hit.cursor}});
-    });
-    add_command("service", [this](const Args& a) {
-        Instance& inst = instance_arg(a[1]);
-        const std::int32_t code = int32_arg(a[2], "service code");
-        const gauge::HostWord extra = a.size() > 3 ? word_arg(a[3], "extra word") : 0;
-        host_.call_gauge(inst, code, extra);
-    });
-    add_command("state", [this](const Args& a) {
-        Instance& inst = updated_instance_arg(a[1]);
-        Json elements = Json::array();
-        for (std::size_t i = 0; i < inst.state.size(); ++i)
-            elements.push_back(element_json(inst.state[i], static_cast<int>(i + 1)));
-        print(Json{{"state", inst.id}, {"gauge", json_text(inst.name)}, {"elements", elements}});
-    });
-    add_command("events", [this](const Args&) {
-        Json list = Json::array();
-        for (const KeyEvent& e : host_.take_events()) list.push_back(Json{{"event", e.event}, {"value", e.value}});
-        print(Json{{"events", list}});
-    });
-    add_command("gauges", [this](const Args&) {
-        Json list = Json::array();
-        for (const gauge::GaugeHeader* g : host_.gauges())
-            list.push_back(Json{{"name", json_text(g->name ? g->name : "")},
-                                {"version", g->version},
-                                {"size", g->size},
-                                {"callback", g->callback != nullptr}});
-        print(Json{{"gauges", list}});
-    });
 }
 
 int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
@@ -243,16 +151,12 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
         try {
             const Args args = tokenize(line);
             if (args.empty()) continue;
-            auto it = commands_.find(args[0]);
-            if (it == commands_.end()) {
-                const CommandSpec* spec = find_command(CommandKind::kScript, args[0]);
-                if (spec != nullptr && spec->native_only) throw ScriptError(native_only_message(*spec));
-                throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
-            }
-            const ArgumentCount count = argument_count(*it->second.spec);
-            if (args.size() - 1 < count.min || args.size() - 1 > count.max)
-                throw ScriptError("usage: " + usage(*it->second.spec));
-            it->second.handler(args);
+            const CommandSpec* spec = find_script_command(args[0]);
+            if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
+            if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
+            const ArgumentCount count = argument_count(*spec);
+            if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
+            if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
             out_.flush();
             for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
             check_faults();

@@ -30,6 +30,9 @@ std::vector<std::string> tokenize(const std::string& line);
 // Strict number parsing; throw ScriptError naming `what` on bad text.
 std::int64_t parse_integer(const std::string& text, const std::string& what);  // decimal or 0x hex
 double parse_double(const std::string& text, const std::string& what);
+// An integer that fits 32 signed bits; a 32-bit word (signed or unsigned text).
+std::int32_t int32_arg(const std::string& text, const std::string& what);
+std::uint32_t word_arg(const std::string& text, const std::string& what);
 
 // A variable argument: a decimal or 0x id, a catalogue name or its friendly
 // alias (host/core/catalogue.h); throws ScriptError naming the nearest name.
@@ -43,16 +46,15 @@ void set_variable(VariableStore& store, const VariableName& name, double value);
 class ScriptRunner {
 public:
     using Args = std::vector<std::string>;
-    using Command = std::function<void(const Args&)>;
 
+    // Runs the commands of the script command table (host/script/commands.h).
     ScriptRunner(Host& host, std::ostream& out);
 
-    // Adds the handler of a script command of the command table (or replaces
-    // it); the runner checks the argument count from the table's row before
-    // it calls the handler. A name that is not in the table is a bench fault
-    // (std::logic_error).
-    void add_command(const std::string& name, Command command);
-    bool has_command(const std::string& name) const { return commands_.count(name) != 0; }
+    // Called before each command's handler, after its argument count was
+    // checked; false: the handler is not run (tests that bound what a command
+    // may do: a fuzzer's updates, no files written).
+    using CommandFilter = std::function<bool(const CommandSpec& command, const Args& args)>;
+    void set_command_filter(CommandFilter filter) { filter_ = std::move(filter); }
     // Called after every update cycle (the native bench moves its clock on).
     void set_after_update(std::function<void()> hook) { after_update_ = std::move(hook); }
 
@@ -60,6 +62,8 @@ public:
     int run(std::istream& in, const std::string& script_name, std::ostream& err);
 
     void print(const Json& line);
+    // One update cycle of every shown instance; a gauge fault ends the run.
+    void update_cycle();
     Instance& instance_arg(const std::string& text);
     // The same, for a command that reads the last update's state.
     Instance& updated_instance_arg(const std::string& text);
@@ -67,18 +71,13 @@ public:
     BitmapCache& bitmaps() { return bitmaps_; }
 
 private:
-    void add_builtin_commands();
     void check_faults();
 
     Host& host_;
     std::ostream& out_;
     BitmapCache bitmaps_;
-    struct Bound {
-        const CommandSpec* spec;
-        Command handler;
-    };
-    std::map<std::string, Bound> commands_;
     std::function<void()> after_update_;
+    CommandFilter filter_;
 };
 
 } // namespace panelhost

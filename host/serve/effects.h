@@ -4,12 +4,15 @@
 // seconds (gear legs, flaps, cowl flaps). Values are in the host's units.
 // An event may have several rows (the altimeter knob sets both pressure
 // variables; the gear lever moves the handle at once and the legs slowly).
+// Events are the catalogue's (host/core/catalogue.h), id and name together.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string_view>
+
+#include "host/core/catalogue.h"
 
 namespace panelhost {
 
@@ -21,8 +24,7 @@ enum class EffectKind {
 };
 
 struct KeyEffect {
-    std::uint32_t event;
-    std::string_view name;  // what the event stands for, as the page shows it
+    KeyEventInfo event;     // a key_event:: constant; its name is what the page shows
     std::int32_t variable;
     EffectKind kind;
     double amount;
@@ -41,14 +43,45 @@ std::string_view key_event_name(std::uint32_t event, std::span<const KeyEffect> 
 // Host variable values by id, in host units.
 using HostValues = std::map<std::int32_t, double>;
 
+// Where the effects read and write the variables, in host units: the live
+// panel's one store (which delivers each variable as the host does).
+class EffectValues {
+public:
+    virtual ~EffectValues() = default;
+    virtual double get(std::int32_t variable) const = 0;
+    virtual void set(std::int32_t variable, double value) = 0;
+};
+
+// A HostValues map as the effects' store (a variable not in it reads 0).
+class MapValues final : public EffectValues {
+public:
+    explicit MapValues(HostValues& values) : values_(values) {}
+    double get(std::int32_t variable) const override {
+        const auto it = values_.find(variable);
+        return it == values_.end() ? 0.0 : it->second;
+    }
+    void set(std::int32_t variable, double value) override { values_[variable] = value; }
+
+private:
+    HostValues& values_;
+};
+
 class EffectEngine {
 public:
     explicit EffectEngine(std::span<const KeyEffect> table = key_effects()) : table_(table) {}
 
     // Applies every row of `event`; false when the table has none.
-    bool apply(std::uint32_t event, std::int32_t value, HostValues& values);
+    bool apply(std::uint32_t event, std::int32_t value, EffectValues& values);
+    bool apply(std::uint32_t event, std::int32_t value, HostValues& values) {
+        MapValues map(values);
+        return apply(event, value, map);
+    }
     // Moves travelling variables on by `seconds` towards their targets.
-    void advance(double seconds, HostValues& values);
+    void advance(double seconds, EffectValues& values);
+    void advance(double seconds, HostValues& values) {
+        MapValues map(values);
+        advance(seconds, map);
+    }
     // The variable was set by hand (or by a flight): it stops travelling.
     void stop(std::int32_t variable) { motions_.erase(variable); }
     void clear() { motions_.clear(); }
@@ -57,7 +90,9 @@ public:
 private:
     struct Motion {
         double target;
-        double rate;  // host units per second
+        double rate;      // host units per second
+        double position;  // where the part is: kept here, since the store may
+                          // deliver the variable as a whole number
     };
     std::span<const KeyEffect> table_;
     std::map<std::int32_t, Motion> motions_;

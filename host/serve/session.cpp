@@ -15,7 +15,7 @@
 #include "host/core/platform.h"
 #include "host/panel/canvas.h"
 #include "host/draw/render.h"
-#include "host/serve/guard.h"
+#include "host/core/guard.h"
 #include "host/draw/png.h"
 #include "platform/standin_control.h"
 
@@ -137,6 +137,7 @@ bool Session::open(std::string& error) {
         }
         try {
             flight_ = parse_flight(*text);
+            clicks_.emplace(*flight_);
         } catch (const FlightError& e) {
             error = options_.flight + ":" + std::to_string(e.line) + ": error: " + e.what();
             return false;
@@ -150,7 +151,7 @@ bool Session::open(std::string& error) {
     // its range when 0 lies outside it.
     for (const std::string& name : gauge_names_)
         for (const VariableInfo* v : variables_of_gauge(name))
-            if (!values_.count(v->id)) values_[v->id] = to_host(*v, v->min <= 0 && 0 <= v->max ? 0.0 : v->min);
+            if (tracked_.insert(v->id).second) set_value(*v, to_host(*v, v->min <= 0 && 0 <= v->max ? 0.0 : v->min));
     if (flight_) sample_flight();
     return true;
 }
@@ -263,7 +264,15 @@ bool Session::load(std::string& error) {
         }
     }
     faulted_ = false;
-    if (!guarded([&] { run_ = std::make_unique<PanelRun>(window_, std::vector<std::string>{folder}); }) || !run_) {
+    try {
+        run_ = std::make_unique<PanelRun>(window_, std::vector<std::string>{folder},
+                                          RunOptions{.values = &values_, .guard = run_guarded, .stop_on_fault = false,
+                                                     .keep_events = true});
+    } catch (const std::exception& e) {
+        fault(e.what());
+    }
+    if (run_) drain();
+    if (!run_ || faulted_) {
         error = faults_.empty() ? "the panel did not start" : faults_.back();
         return false;
     }
@@ -273,9 +282,7 @@ bool Session::load(std::string& error) {
                 error = "module " + g.config->module + " has no gauge \"" + g.config->gauge + "\"";
                 return false;
             }
-    for (const std::string& note : run_->notes()) fault("note: " + note);
-    push_values_to_hosts();
-    update_gauges();
+    update_gauges(0);
     frames_.assign(run_->gauges().size(), std::string());
     for (const PlacedGauge& g : run_->gauges())
         if (g.module != nullptr && !renderers_.count(g.module))
@@ -312,33 +319,9 @@ bool Session::load(std::string& error) {
 
 void Session::unload() {
     renderers_.clear();  // they hold the modules' bitmaps
-    if (!run_) return;
-    if (faulted_) {
-        // A module crashed: calling it again to take its gauges down could
-        // crash again outside any guard. Its memory is given up instead.
-        (void)run_.release();
-        return;
-    }
-    guarded([&] { run_.reset(); });  // kills every instance, in reverse order
-    if (run_) (void)run_.release();    // it crashed on the way
-}
-
-bool Session::guarded(const std::function<void()>& call) {
-    if (faulted_) return false;
-    std::string what;
-    bool ok = false;
-    try {
-        ok = run_guarded(call, what);
-    } catch (const std::exception& e) {
-        // A malformed record the host refused: reported, the module goes on.
-        fault(e.what());
-        return false;
-    }
-    if (!ok) {
-        faulted_ = true;
-        fault(what + "; it is not called again until a module file changes");
-    }
-    return ok;
+    // Kills every instance, in reverse order; a run whose module crashed
+    // calls nothing and gives its memory up.
+    run_.reset();
 }
 
 void Session::fault(const std::string& message) {
@@ -348,26 +331,26 @@ void Session::fault(const std::string& message) {
     broadcast_.message(Json{{"type", "fault"}, {"message", message}}.dump());
 }
 
-void Session::push_values_to_hosts() {
-    if (!run_) return;
-    for (const auto& [id, v] : values_) {
-        const VariableInfo* info = find_variable_id(id);
-        if (info != nullptr && info->integer)
-            run_->set_integer(id, static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
-        else
-            run_->set_number(id, v);
-    }
+void Session::set_value(const VariableInfo& info, double host) {
+    if (info.integer) values_.set_integer(info.id, static_cast<std::int32_t>(std::clamp(std::trunc(host), -2147483648.0, 2147483647.0)));
+    else values_.set_number(info.id, host);
 }
 
-void Session::drain(Host& host) {
-    for (const GaugeFault& f : host.take_faults()) fault("gauge fault: " + f.message);
-    for (const std::string& w : host.take_warnings()) fault("note: " + w);
-    apply_events(host.take_events());
+void Session::EffectStore::set(std::int32_t id, double value) {
+    if (const VariableInfo* info = find_variable_id(id)) session.set_value(*info, value);
+    else session.values_.set_number(id, value);
+}
+
+void Session::drain() {
+    for (const RunFault& f : run_->take_faults()) fault(f.message);
+    for (const std::string& n : run_->take_notes()) fault("note: " + n);
+    apply_events(run_->take_events());
+    faulted_ = faulted_ || run_->faulted();
 }
 
 void Session::apply_events(const std::vector<KeyEvent>& events) {
     for (const KeyEvent& e : events) {
-        const bool acted = effects_.apply(e.event, e.value, values_);
+        const bool acted = effects_.apply(e.event, e.value, effect_values_);
         broadcast_.message(Json{{"type", "event"},
                                 {"event", e.event},
                                 {"value", e.value},
@@ -377,15 +360,9 @@ void Session::apply_events(const std::vector<KeyEvent>& events) {
     }
 }
 
-void Session::update_gauges() {
-    for (PlacedGauge& g : run_->gauges()) {
-        if (g.instance == nullptr) continue;
-        Host& host = *g.module->host;
-        host.make_current();
-        if (!guarded([&] { g.instance->driver->update(host, *g.instance); })) return;
-        g.instance->updated = true;
-        drain(host);
-    }
+void Session::update_gauges(double seconds) {
+    run_->tick(seconds);
+    drain();
     for (const standin::SoundOp& op : standin::take_sound_ops()) {
         if (op.op != "play") continue;
         for (const standin::SoundField& f : op.fields)
@@ -402,25 +379,19 @@ void Session::tick() {
         flight_time_ = std::min(flight_time_ + dt, flight_->duration);
         sample_flight();
         // The flight's clicks that are due, on the first shown instance of their gauge.
-        for (; next_click_ < flight_->clicks.size() && flight_->clicks[next_click_].t <= flight_time_; ++next_click_) {
-            const FlightClick& c = flight_->clicks[next_click_];
-            PlacedGauge* target = nullptr;
-            if (run_)
-                for (PlacedGauge& g : run_->gauges())
-                    if (target == nullptr && g.instance != nullptr && g.config->gauge == c.gauge) target = &g;
-            MouseHit hit;
-            if (target == nullptr) fault("note: flight line " + std::to_string(c.line) + " clicks " + c.gauge +
-                                         ", which the panel does not show");
-            else click_at(*target, c.x, c.y, gauge::kMouseLeftSingle, hit);
+        for (const FlightClick& c : clicks_->due(flight_time_)) {
+            if (!run_ || faulted_) break;
+            if (!run_->click(c.gauge, c.x, c.y))
+                fault("note: flight line " + std::to_string(c.line) + " clicks " + c.gauge +
+                      ", which the panel does not show");
+            drain();
         }
         if (flight_time_ >= flight_->duration) playing_ = false;
         broadcast_.message(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     }
-    effects_.advance(dt, values_);
+    effects_.advance(dt, effect_values_);
     if (run_ && !faulted_) {
-        push_values_to_hosts();
-        update_gauges();
-        standin::advance_time(dt);
+        update_gauges(dt);
         draw_changed();
     }
     send_values();
@@ -452,9 +423,10 @@ void Session::draw_changed() {
 
 Json Session::values_json(bool all) {
     Json out = Json::object();
-    for (const auto& [id, v] : values_) {
+    for (const std::int32_t id : tracked_) {
         const VariableInfo* info = find_variable_id(id);
         if (info == nullptr) continue;
+        const double v = values_.value(id);
         const auto sent = sent_.find(id);
         if (!all && sent != sent_.end() && sent->second == v) continue;
         out[std::to_string(id)] = from_host(*info, v);
@@ -463,8 +435,9 @@ Json Session::values_json(bool all) {
 }
 
 void Session::sample_flight() {
+    panelhost::sample_flight(*flight_, flight_time_, values_);
     for (const FlightTrack& track : flight_->tracks) {
-        values_[track.column.id] = track.at(flight_time_);
+        tracked_.insert(track.column.id);
         effects_.stop(track.column.id);
     }
 }
@@ -472,7 +445,7 @@ void Session::sample_flight() {
 void Session::send_values() {
     Json changed = values_json(false);
     if (changed.empty()) return;
-    sent_ = values_;
+    for (const std::int32_t id : tracked_) sent_[id] = values_.value(id);
     broadcast_.message(Json{{"type", "values"}, {"values", std::move(changed)}}.dump());
 }
 
@@ -577,7 +550,8 @@ Json Session::set_variable(const std::string& name, double value) {
         throw RequestError(400, "value of \"" + name + "\" must be a finite number within 1e9");
     double host = host_value(*variable, value);
     if (info.integer) host = std::trunc(host);
-    values_[info.id] = host;
+    tracked_.insert(info.id);
+    set_value(info, host);
     effects_.stop(info.id);
     return {{"variable", name}, {"id", info.id}, {"value", variable->friendly ? from_host(info, host) : host}};
 }
@@ -617,13 +591,10 @@ Json Session::click(int id, int x, int y, std::uint32_t flags, MouseAction actio
 }
 
 std::vector<KeyEvent> Session::click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit) {
-    Host& host = *g.module->host;
-    host.make_current();
-    push_values_to_hosts();  // a mouse function reads the values the page shows
-    guarded([&] { hit = host.click(*g.instance, {x, y}, flags); });
-    std::vector<KeyEvent> events = host.take_events();
+    hit = run_->click(g, {x, y}, flags);
+    std::vector<KeyEvent> events = run_->take_events();
     apply_events(events);
-    drain(host);
+    drain();
     return events;
 }
 
@@ -646,7 +617,7 @@ Json Session::flight_control(const std::string& action, std::optional<double> ti
     if (action == "play") {
         if (flight_time_ >= flight_->duration) {
             flight_time_ = 0;
-            next_click_ = 0;
+            clicks_->restart_at(0);
         }
         playing_ = true;
     } else if (action == "pause") {
@@ -657,8 +628,7 @@ Json Session::flight_control(const std::string& action, std::optional<double> ti
         flight_time_ = *time;
         sample_flight();
         // Clicks before the new time are not made; those from it on are.
-        next_click_ = 0;
-        while (next_click_ < flight_->clicks.size() && flight_->clicks[next_click_].t < flight_time_) ++next_click_;
+        clicks_->restart_at(flight_time_);
     } else {
         throw RequestError(400, "flight action must be play, pause or seek");
     }

@@ -27,6 +27,7 @@
 #include "host/serve/broadcast.h"
 #include "host/serve/effects.h"
 #include "host/flight/flight.h"
+#include "host/flight/player.h"
 #include "host/draw/render.h"
 
 namespace panelhost {
@@ -104,12 +105,13 @@ private:
     bool make_window(std::string& error);
     bool load(std::string& error);
     void unload();
-    bool guarded(const std::function<void()>& call);
     void fault(const std::string& message);
-    void push_values_to_hosts();
-    void drain(Host& host);
+    // A variable in host units into the store, as the host delivers it.
+    void set_value(const VariableInfo& info, double host);
+    // The run's faults, notes and key events after a call into the modules.
+    void drain();
     void apply_events(const std::vector<KeyEvent>& events);
-    void update_gauges();
+    void update_gauges(double seconds);
     void draw_changed();
     void send_values();
     void watch_modules();
@@ -136,13 +138,24 @@ private:
     int width_ = 0, height_ = 0;               // the window, design units
     std::string background_png_;
     std::vector<std::string> gauge_names_;     // distinct, in panel order
-    HostValues values_;                        // host units
+    // The one store of the variables, in host units: the gauges read it (every
+    // module's host), the page and the effects write it; it outlives reloads.
+    VariableStore values_;
+    std::set<std::int32_t> tracked_;           // the variables the page shows
     HostValues sent_;                          // as last sent to the pages
     EffectEngine effects_;
+    // The effects' view of the store: values as doubles, written as the
+    // catalogue delivers each variable.
+    struct EffectStore final : EffectValues {
+        explicit EffectStore(Session& s) : session(s) {}
+        double get(std::int32_t id) const override { return session.values_.value(id); }
+        void set(std::int32_t id, double value) override;
+        Session& session;
+    } effect_values_{*this};
     std::optional<Flight> flight_;
+    std::optional<ClickSchedule> clicks_;
     bool playing_ = false;
     double flight_time_ = 0;
-    std::size_t next_click_ = 0;               // the flight's first click not yet made
     bool faulted_ = false;                     // a module crashed: not called until reloaded
     std::vector<std::string> faults_;          // reported, newest last
     std::set<std::string> fault_seen_;

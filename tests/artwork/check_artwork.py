@@ -40,26 +40,24 @@ def read_list(path):
 
 
 def read_sizes(path):
-    """{id: (width, height, bits)} of a sizes table: "ID W H BITS" lines
-    (tests/artwork/bitmap_sizes.txt) and "BITMAP ID W H BITS" lines (the table
-    that `artwork --geometry` makes from the gauges' geometry headers)."""
+    """{id: (width, height, bits)} of the "BITMAP ID W H BITS" lines of the
+    sizes table that `artwork --geometry` makes from the gauges' geometry
+    headers."""
     sizes = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             words = line.split()
-            if not words or words[0].startswith("#") or words[0] == "POINT":
-                continue
-            if words[0] == "BITMAP":
-                words = words[1:]
-            i, w, h, b = map(int, words)
-            sizes[i] = (w, h, b)
+            if words and words[0] == "BITMAP":
+                i, w, h, b = map(int, words[1:])
+                sizes[i] = (w, h, b)
     return sizes
 
 
 def read_points(path):
-    """The "POINT ID X Y KIND WHY" lines of a sizes table, as POINTS has them.
-    A kind may be of two words ("not red"): the longest of KINDS that begins
-    the rest of the line is taken."""
+    """(bitmap, x, y, kind, why) of the "POINT ID X Y KIND WHY" lines of the
+    sizes table: points that the records fix. A kind may be of two words
+    ("not red"): the longest of KINDS that begins the rest of the line is
+    taken."""
     points = []
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -153,12 +151,6 @@ KINDS = {
     "light": lambda c: min(c) >= 140,
     "shown": lambda c: c != TRANSPARENT,
 }
-
-# (bitmap, x, y, kind, why): points that the records fix. A gauge with a
-# geometry header (gauges/*/NAME_geometry.h) has its points there instead,
-# in the sizes table's POINT lines.
-POINTS = [
-]
 
 # (bitmap, kind, region (x0, y0, x1, y1), expected box, tolerance in x): where
 # the pixels of a kind lie, e.g. a mask's windows.
@@ -271,7 +263,7 @@ def check_pixels(folder, sizes_path):
             problems.append(f"{i}: RGB (1,1,1) outside a mask")
         if i in OPAQUE and TRANSPARENT in colours:
             problems.append(f"{i}: pure black in a picture that must be seen whole")
-    points = POINTS + read_points(sizes_path)
+    points = read_points(sizes_path)
     for i, x, y, kind, why in points:
         if i not in bitmaps:
             continue

@@ -21,17 +21,18 @@ struct Size {
     int width, height, bits;
 };
 
+// The "BITMAP id width height bits" rows of the sizes table that the
+// generator writes from the gauges' geometry headers.
 std::map<int, Size> expected_sizes() {
     std::map<int, Size> sizes;
     std::ifstream in(BITMAP_SIZES_FILE);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("POINT ", 0) == 0) continue;
-        if (line.rfind("BITMAP ", 0) == 0) line.erase(0, 7);  // a geometry header's row
         std::istringstream words(line);
+        std::string kind;
         int id = 0;
         Size s{};
-        if (words >> id >> s.width >> s.height >> s.bits) sizes[id] = s;
+        if (words >> kind && kind == "BITMAP" && words >> id >> s.width >> s.height >> s.bits) sizes[id] = s;
     }
     return sizes;
 }

@@ -83,13 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         panelhost::ScriptRunner runner(host, out);
         panelhost::install_machine(runner, panelhost::MachineOptions{});
         // Bounded: at most a few cycles per `update`, no files written.
-        runner.add_command("update", [&](const panelhost::ScriptRunner::Args& a) {
-            const std::int64_t n = a.size() > 1 ? panelhost::parse_integer(a[1], "update count") : 1;
-            if (n < 0 || n > 10'000'000) throw panelhost::ScriptError("update count must be 0 to 10000000");
-            for (std::int64_t i = 0; i < std::min<std::int64_t>(n, 3); ++i) host.update_all();
-        });
-        runner.add_command("render", [&](const panelhost::ScriptRunner::Args& a) {
-            runner.instance_arg(a[1]);
+        runner.set_command_filter([&](const panelhost::CommandSpec& c, const panelhost::ScriptRunner::Args& a) {
+            const std::string name = c.name;
+            if (name == "update") {
+                const std::int64_t n = a.size() > 1 ? panelhost::parse_integer(a[1], "update count") : 1;
+                if (n < 0 || n > 10'000'000) throw panelhost::ScriptError("update count must be 0 to 10000000");
+                for (std::int64_t i = 0; i < std::min<std::int64_t>(n, 3); ++i) host.update_all();
+                return false;
+            }
+            if (name == "render") {
+                runner.instance_arg(a[1]);
+                return false;
+            }
+            return true;
         });
         std::istringstream in(script);
         runner.run(in, "fuzz", err);

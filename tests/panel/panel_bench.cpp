@@ -34,7 +34,7 @@ void BM_FullPanelFrame(benchmark::State& state) {
     panelhost::PanelCanvas canvas(run, kPanel);
     double airspeed = 60;
     for (auto _ : state) {
-        run.set_number(61, airspeed += 0.1);  // something moves every frame
+        run.values().set_number(61, airspeed += 0.1);  // something moves every frame
         run.tick(1.0 / 18);
         canvas.draw();
         benchmark::DoNotOptimize(canvas.pixels());

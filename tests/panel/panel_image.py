@@ -9,12 +9,13 @@ channel; a mismatch writes a diff image beside the output and names it.
 """
 import argparse
 import os
-import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+from test_support import ReferenceImages  # noqa: E402
+
 REFERENCE = os.path.join(HERE, "demo_panel.png")
 TOLERANCE = 2  # per channel: scaling and text antialiasing, nothing more
 
@@ -26,26 +27,12 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--regenerate", action="store_true")
     a = p.parse_args()
-    os.makedirs(a.out, exist_ok=True)
-    actual = os.path.join(a.out, "demo_panel.png")
-    if os.path.exists(actual):
-        os.remove(actual)
-    run = subprocess.run([os.path.join(a.bin, "panelhost"), "panel", os.path.join(ROOT, "demo", "panel.cfg"),
-                          "--gauges", a.bin, "-o", actual], capture_output=True, text=True, timeout=120)
-    if run.returncode != 0 or not os.path.exists(actual):
-        print(f"FAIL demo_panel: panelhost exit {run.returncode}: {run.stderr.strip()}")
-        return 1
-    if a.regenerate:
-        shutil.copyfile(actual, REFERENCE)
-        print(f"reference regenerated: look at {REFERENCE}, then run again without --regenerate")
-        return 1
-    diff = os.path.join(a.out, "demo_panel.diff.png")
-    cmp = subprocess.run([a.compare, REFERENCE, actual, diff, str(TOLERANCE)], capture_output=True, text=True)
-    if cmp.returncode != 0:
-        print(f"FAIL demo_panel: {cmp.stdout.strip()}{cmp.stderr.strip()} (diff: {diff})")
-        return 1
-    print(f"ok   demo_panel: {cmp.stdout.strip()}")
-    return 0
+    images = ReferenceImages(a.compare, a.out, a.regenerate)
+    actual = images.output("demo_panel")
+    if images.draw("demo_panel", [os.path.join(a.bin, "panelhost"), "panel", os.path.join(ROOT, "demo", "panel.cfg"),
+                                  "--gauges", a.bin, "-o", actual]):
+        images.check("demo_panel", REFERENCE, TOLERANCE)
+    return images.finish("panel image")
 
 
 if __name__ == "__main__":

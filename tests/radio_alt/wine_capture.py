@@ -16,12 +16,13 @@
 import array
 import math
 import os
-import subprocess
 import sys
 
 import pefile
 
-CAPTURE_RATE = 48000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from alsa_capture import CAPTURE_RATE, LOUD, AlsaCapture  # noqa: E402
+
 RECORDING = 80
 UPDATES_BEFORE, UPDATES_AFTER = 36, 36
 
@@ -57,14 +58,12 @@ def data_chunk(riff):
     raise SystemExit("the recording has no data chunk")
 
 
-def run(mingw, work, alsa_conf):
+def run(mingw, work, capture):
     script = os.path.join(work, "descent.script")
     with open(script, "w") as f:
         f.write(SCRIPT)
-    env = dict(os.environ, ALSA_CONFIG_PATH=alsa_conf)
-    p = subprocess.run(["wine", os.path.join(mingw, "panelhost.exe"), "--real-time",
-                        os.path.join(mingw, "Vandor_Gauges.gau"), script],
-                       capture_output=True, env=env, timeout=120)
+    p = capture.run(["wine", os.path.join(mingw, "panelhost.exe"), "--real-time",
+                     os.path.join(mingw, "Vandor_Gauges.gau"), script])
     return p.returncode, p.stdout.decode()
 
 
@@ -102,21 +101,12 @@ def main():
     samples, rate = data_chunk(wave_resource(os.path.join(mingw, "Vandor_Gauges.gau"), RECORDING))
     recording = array.array("f", ((b - 128) / 128.0 for b in samples))
 
-    capture_file = os.path.join(work, "capture.raw")
-    if os.path.exists(capture_file):
-        os.remove(capture_file)
-    conf = os.path.join(work, "alsa-capture.conf")
-    with open(conf, "w") as f:
-        f.write('pcm.null { type null }\n'
-                f'pcm.!default {{ type file slave.pcm "null" file "{capture_file}" format "raw" }}\n')
-    rc, heard_state = run(mingw, work, conf)
+    capture = AlsaCapture(work)
+    rc, heard_state = run(mingw, work, capture)
     if rc != 0:
         failures.append(f"the run with a capture device ended with status {rc}")
-    raw = open(capture_file, "rb").read() if os.path.exists(capture_file) else b""
-    frames = array.array("f")
-    frames.frombytes(raw[:len(raw) // 8 * 8])
-    left = frames[0::2]  # 32-bit float stereo, both channels alike
-    loud = [i for i, v in enumerate(left) if abs(v) > 1e-3]
+    left = capture.left()
+    loud = [i for i, v in enumerate(left) if abs(v) > LOUD]
     if not loud:
         failures.append("the capture is silent")
     else:
@@ -136,9 +126,7 @@ def main():
         if loud[0] < lag * CAPTURE_RATE // rate - CAPTURE_RATE // 20:
             failures.append("sound before the callout")
 
-    silent_conf = os.path.join(work, "alsa-none.conf")
-    open(silent_conf, "w").close()
-    rc, silent_state = run(mingw, work, silent_conf)
+    rc, silent_state = run(mingw, work, AlsaCapture(work, device=False))
     if rc != 0:
         failures.append(f"the run without a sound device ended with status {rc}")
     if silent_state != heard_state:

@@ -9,11 +9,13 @@ with --window-class, a window of the other class); the module must find the
 window by the name alone, so a descent through 500 ft is heard exactly when
 the two agree. Heard means: the ALSA file capture is not silent.
 """
-import array
 import os
 import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from alsa_capture import AlsaCapture  # noqa: E402
+from test_support import finish  # noqa: E402
 
 SCRIPT = """show Radio_Alt s1
 set 755 100
@@ -41,26 +43,17 @@ def main():
     script = os.path.join(work, "descent.script")
     with open(script, "w") as f:
         f.write(SCRIPT)
+    capture = AlsaCapture(work)
     failures = []
     for name, window_class, heard in CASES:
         exe = os.path.join(work, name)
         shutil.copyfile(os.path.join(mingw, "panelhost.exe"), exe)
-        capture = os.path.join(work, "capture.raw")
-        if os.path.exists(capture):
-            os.remove(capture)
-        conf = os.path.join(work, "alsa-capture.conf")
-        with open(conf, "w") as f:
-            f.write('pcm.null { type null }\n'
-                    f'pcm.!default {{ type file slave.pcm "null" file "{capture}" format "raw" }}\n')
         args = ["wine", exe, "--real-time"]
         if window_class:
             args += ["--window-class", window_class]
         args += [os.path.join(mingw, "Vandor_Gauges.gau"), script]
-        p = subprocess.run(args, capture_output=True, env=dict(os.environ, ALSA_CONFIG_PATH=conf), timeout=120)
-        raw = open(capture, "rb").read() if os.path.exists(capture) else b""
-        samples = array.array("f")
-        samples.frombytes(raw[:len(raw) // 4 * 4])
-        loud = any(abs(v) > 1e-3 for v in samples)
+        p = capture.run(args)
+        loud = capture.heard()
         label = f"{name} with {'a ' + window_class if window_class else 'its own'} window"
         if p.returncode != 0:
             failures.append(f"{label}: exit status {p.returncode}: {p.stderr.decode().strip()}")
@@ -70,8 +63,7 @@ def main():
             print(f"ok   {label}: {'heard' if loud else 'silent'}")
     for f in failures:
         print("FAIL " + f)
-    print(f"host kinds: {len(CASES) - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return finish("host kinds", len(CASES) - len(failures), len(failures))
 
 
 if __name__ == "__main__":

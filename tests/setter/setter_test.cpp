@@ -277,8 +277,8 @@ TEST_F(Setter, MouseListRows) {
     const MouseRect expected[] = {
         {.kind = kMouseParent, .box = {0, 0, 0, 0}, .cursor = -1, .help_id = 0xA037, .flags = 0, .event = 0, .function = nullptr},
         {.kind = kMouseParent, .box = {10, 100, 250, 80}, .cursor = -1, .help_id = 0, .flags = 0, .event = 0, .function = nullptr},
-        {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 65880, .function = nullptr},
-        {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 65879, .function = nullptr},
+        {.kind = kMouseChild, .box = {140, 0, 100, 80}, .cursor = 2, .help_id = 0, .flags = 0x20200000, .event = 0x10158, .function = nullptr},
+        {.kind = kMouseChild, .box = {0, 0, 100, 80}, .cursor = 1, .help_id = 0, .flags = 0x20200000, .event = 0x10157, .function = nullptr},
         kMouseRowEndParent,
         kMouseRowEndParent,
         kMouseRowEnd,

@@ -39,6 +39,8 @@ import sys
 
 import pefile
 
+from test_support import finish
+
 MODULES = {
     "Vandor_Gauges.gau": "Flight Simulator 2000 Gauge",
     "ORVANTA.Dialcomp2.Setter.gau": "Flight Simulator 98 Gauge",
@@ -468,8 +470,7 @@ def check_files(bin_dir):
     for name, description in MODULES.items():
         imports, problems = check(os.path.join(bin_dir, name), description)
         failed += report(name, problems, lambda: f"imports {', '.join(imports)}")
-    print(f"pe checks: {len(MODULES) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return finish("pe checks", len(MODULES) - failed, failed)
 
 
 # ---------------------------------------------------------------------------
@@ -677,10 +678,8 @@ def check_all_records(bin_dir, native_bin, regenerate):
     if regenerate:
         with open(GOLDEN, "w") as f:
             f.write(golden_text({m: d["gauges"] for m, d in decoded.items()}))
-        print(f"rewrote {GOLDEN}: review the diff and run again")
-        return 1
-    print(f"record checks: {len(MODULES) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return finish("record checks", len(MODULES) - failed, failed,
+                  regenerated=f"rewrote {GOLDEN}: review the diff and run again" if regenerate else None)
 
 
 def main():

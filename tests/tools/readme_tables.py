@@ -3,7 +3,7 @@
   - the gauge and variable tables: `panelhost vars --markdown`, from the
     catalogue (host/core/catalogue.cpp);
   - the options, subcommands and script commands: `panelhost --help-markdown`,
-    from the command table (host/script/commands.cpp).
+    from the command tables (host/cli/commands.cpp, host/script/commands.cpp).
 
   readme_tables.py PANELHOST README.md [--regenerate] [--wine PANELHOST.EXE]
 

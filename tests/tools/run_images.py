@@ -17,9 +17,9 @@ purpose, so a regenerating run never passes silently.
 import argparse
 import os
 import re
-import shutil
-import subprocess
 import sys
+
+from test_support import ReferenceImages
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IMAGES = os.path.join(os.path.dirname(HERE), "images")
@@ -43,11 +43,10 @@ def main():
     p.add_argument("--regenerate", action="store_true")
     p.add_argument("--only")
     a = p.parse_args()
-    os.makedirs(a.out, exist_ok=True)
+    images = ReferenceImages(a.compare, a.out, a.regenerate)
     names = sorted(n[:-7] for n in os.listdir(IMAGES) if n.endswith(".script")) if os.path.isdir(IMAGES) else []
     if a.only:
         names = [n for n in names if n == a.only]
-    passed = failed = 0
     for name in names:
         script = os.path.join(IMAGES, name + ".script")
         tolerance = int(header(script, "tolerance", "0"))
@@ -55,43 +54,14 @@ def main():
         with open(script, encoding="utf-8") as f:
             text = f.read()
         pictures = [name + (m.group(2) or "") for m in RENDER.finditer(text)]
-        text = RENDER.sub(lambda m: m.group(1) + os.path.join(a.out, name + (m.group(2) or "") + ".png"), text)
-        for picture in pictures:
-            if os.path.exists(os.path.join(a.out, picture + ".png")):
-                os.remove(os.path.join(a.out, picture + ".png"))
-        run = subprocess.run([os.path.join(a.bin, "panelhost"), module, "-"],
-                             input=text.encode(), capture_output=True, timeout=120)
-        if run.returncode != 0 or not pictures:
-            failed += 1
-            print(f"FAIL {name}: panelhost exit {run.returncode}: {run.stderr.decode().strip()}"
-                  + ("" if pictures else " (the script renders nothing to OUT)"))
+        if not pictures:
+            images.fail(name, "the script renders nothing to OUT")
             continue
-        for picture in pictures:
-            reference = os.path.join(IMAGES, picture + ".png")
-            actual = os.path.join(a.out, picture + ".png")
-            if not os.path.exists(actual):
-                failed += 1
-                print(f"FAIL {picture}: nothing drawn")
-                continue
-            if a.regenerate:
-                shutil.copyfile(actual, reference)
-            if not os.path.exists(reference):
-                failed += 1
-                print(f"FAIL {picture}: no reference image (run with --regenerate)")
-                continue
-            diff = os.path.join(a.out, picture + ".diff.png")
-            cmp = subprocess.run([a.compare, reference, actual, diff, str(tolerance)], capture_output=True, text=True)
-            if cmp.returncode == 0:
-                passed += 1
-                print(f"ok   {picture}: {cmp.stdout.strip()}")
-            else:
-                failed += 1
-                print(f"FAIL {picture}: {cmp.stdout.strip()}{cmp.stderr.strip()}")
-    print(f"images: {passed} passed, {failed} failed")
-    if a.regenerate:
-        print("references regenerated: look at them, then run again without --regenerate")
-        return 1
-    return 1 if failed else 0
+        text = RENDER.sub(lambda m: m.group(1) + images.output(name + (m.group(2) or "")), text)
+        if images.draw(name, [os.path.join(a.bin, "panelhost"), module, "-"], text):
+            for picture in pictures:
+                images.check(picture, os.path.join(IMAGES, picture + ".png"), tolerance)
+    return images.finish("images")
 
 
 if __name__ == "__main__":

@@ -33,6 +33,8 @@ import subprocess
 import sys
 import tempfile
 
+from test_support import finish
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIOS = os.path.join(os.path.dirname(HERE), "scenarios")
 MODULES = {
@@ -238,11 +240,8 @@ def main():
             else:
                 passed += 1
                 print(f"ok   {label}")
-    print(f"scenarios: {passed} passed, {failed} failed, {skipped} skipped")
-    if a.regenerate:
-        print("goldens regenerated from the native build: review them, then run again without --regenerate")
-        return 1
-    return 1 if failed else 0
+    return finish("scenarios", passed, failed, skipped, regenerated="goldens regenerated from the native build: "
+                  "review them, then run again without --regenerate" if a.regenerate else None)
 
 
 if __name__ == "__main__":

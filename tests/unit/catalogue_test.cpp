@@ -109,6 +109,38 @@ TEST(Catalogue, GaugesByNameWithOrWithoutTheirModule) {
     EXPECT_EQ(panelhost::gauges_reading(755), (std::vector<std::string_view>{"Radio_Alt", "HSI"}));
 }
 
+// Each key event once, by a rising id in the host's key-event block, with a
+// lower_snake name of its own; the gauge table sends only these, and each of
+// them is sent by some gauge.
+TEST(Catalogue, KeyEventsAreUniqueAndAreWhatTheGaugesSend) {
+    using panelhost::KeyEventInfo;
+    std::set<std::string_view> names;
+    std::set<std::uint32_t> sent;
+    for (const panelhost::GaugeInfo& g : panelhost::gauge_catalogue())
+        for (std::uint32_t id : g.key_events) {
+            EXPECT_NE(panelhost::find_key_event(id), nullptr)
+                << g.name << " sends 0x" << std::hex << std::uppercase << id;
+            sent.insert(id);
+        }
+    std::uint32_t previous = 0;
+    for (const KeyEventInfo& e : panelhost::key_event_catalogue()) {
+        EXPECT_GT(e.id, previous) << e.name << ": ids must rise";
+        previous = e.id;
+        EXPECT_GE(e.id, 0x10000u) << e.name;
+        EXPECT_LT(e.id, 0x20000u) << e.name;
+        EXPECT_TRUE(names.insert(e.name).second) << e.name;
+        EXPECT_FALSE(e.name.empty());
+        for (char c : e.name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || c == '_') << e.name;
+        EXPECT_EQ(panelhost::find_key_event(e.id), &e) << e.name;
+        EXPECT_TRUE(sent.contains(e.id)) << e.name << " is sent by no gauge";
+    }
+    EXPECT_EQ(panelhost::find_key_event(0x10313), nullptr);
+    EXPECT_EQ(panelhost::find_key_event(0), nullptr);
+    // The constants are the gauges' own spelling of the ids.
+    EXPECT_EQ(panelhost::key_event::decision_height_dec.id, 0x10312u);
+    EXPECT_EQ(panelhost::find_key_event(0x10312)->name, "decision_height_dec");
+}
+
 // The 8 bytes the host delivers for a variable.
 std::pair<double, std::int32_t> delivered(const panelhost::VariableStore& store, std::int32_t id) {
     unsigned char bytes[8];
@@ -159,7 +191,7 @@ struct VarsCase {
 TEST(VarsCommand, ListsChecksAndPrintsTables) {
     const VarsCase cases[] = {
         {{}, 0, "614  radio_height  (m, double)  radio altitude", ""},
-        {{"Radio_Alt"}, 0, "Vandor_Gauges!Radio_Alt: 302 x 302 pixels; key events 0x10311 (66321)", ""},
+        {{"Radio_Alt"}, 0, "Vandor_Gauges!Radio_Alt: 302 x 302 pixels; key events 0x10311 decision_height_inc", ""},
         {{"Vandor_Gauges!Radio_Alt_Switch"}, 0, "reads no host variable", ""},
         {{"Airspeed"}, 0, "typical 0 to 200 knots; read by Airspeed", ""},
         {{"Radio_Alt"}, 0, "alias radio_height_ft in ft: host = value x 0.3048", ""},

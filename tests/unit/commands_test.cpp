@@ -1,9 +1,9 @@
-// The command table: every row has its handler in the native bench, the
-// argument counts come from the rows' argument texts, and the usage errors
-// and the help are made from the rows.
+// The command tables: every row has its handler in the native bench, one row a
+// name, the argument counts come from the rows' argument texts, and the usage
+// errors and the help are made from the rows.
 #include <sstream>
 
-#include "host/script/commands.h"
+#include "host/cli/commands.h"
 #include "host/cli/machine.h"
 #include "host/script/script.h"
 #include "tests/unit/module_test_support.h"
@@ -15,20 +15,18 @@ using panelhost::CommandSpec;
 
 class CommandTable : public testsupport::LoadedVandorModule {};
 
-TEST_F(CommandTable, EveryScriptCommandHasItsHandlerNatively) {
-    std::ostringstream out;
-    panelhost::ScriptRunner runner(host(), out);
-    panelhost::install_machine(runner, {});
+TEST(CommandRows, EveryRowHasItsHandlerNatively) {
     for (const CommandSpec& c : panelhost::command_table()) {
-        if (c.kind == CommandKind::kScript) EXPECT_TRUE(runner.has_command(c.name)) << c.name;
-        else EXPECT_NE(panelhost::subcommand_main(c.name), nullptr) << c.name;
+        if (c.kind == CommandKind::kScript) EXPECT_NE(c.run, nullptr) << c.name;
+        else EXPECT_NE(c.main, nullptr) << c.name;
     }
 }
 
-TEST_F(CommandTable, AHandlerWithoutARowIsRefused) {
-    std::ostringstream out;
-    panelhost::ScriptRunner runner(host(), out);
-    EXPECT_THROW(runner.add_command("fly", [](const panelhost::ScriptRunner::Args&) {}), std::logic_error);
+TEST(CommandRows, EachNameHasOneRowOfItsKind) {
+    const auto rows = panelhost::command_table();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            EXPECT_FALSE(rows[i].kind == rows[j].kind && std::string(rows[i].name) == rows[j].name) << rows[i].name;
 }
 
 TEST_F(CommandTable, ACountOutsideTheRowIsAUsageErrorMadeFromIt) {

@@ -1,4 +1,4 @@
-#include "host/serve/guard.h"
+#include "host/core/guard.h"
 
 #include <csetjmp>
 #include <csignal>

@@ -1,0 +1,193 @@
+#include "host/cli/commands.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "host/cli/vars_command.h"
+
+#if PANELHOST_NATIVE
+#include "host/cli/fly_command.h"
+#include "host/cli/panel_command.h"
+#include "host/cli/serve_command.h"
+#define NATIVE(main) main
+#else
+#define NATIVE(main) nullptr
+#endif
+
+namespace panelhost {
+namespace {
+
+using enum CommandKind;
+
+int vars_main(int argc, char** argv) { return run_vars_command({argv + 1, argv + argc}, std::cout, std::cerr); }
+
+constexpr CommandSpec kSubcommands[] = {
+    {kSubcommand, "panel", "PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]", true,
+     "draws window N of a `panel.cfg` (default: its first) with every gauge at rest into a PNG", "", nullptr, NATIVE(panel_main)},
+    {kSubcommand, "lint", "PANEL.CFG [--gauges DIR]...", true,
+     "reports everything wrong with a `panel.cfg`, one `FILE:LINE: message` a line; exit 1 when there is "
+     "anything", "", nullptr, NATIVE(lint_main)},
+    {kSubcommand, "fly",
+     "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
+     "[--wav SOUND.wav]",
+     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames or a WAV", "", nullptr, NATIVE(fly_main)},
+    {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
+     "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
+     "key events, callouts (`panelhost serve --help`)", "", nullptr, NATIVE(serve_command)},
+    {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]", false,
+     "the host variables the gauges read (all, GAUGE's, or one), with names, units and ranges; `--markdown` "
+     "prints the README's gauge and variable tables, `--json` the data, `--flight` a flight CSV of those "
+     "variables to start from", "", nullptr, vars_main},
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--host-exe", "NAME",
+     "the executable name the host pretends to have (native; `panelhost.exe` has its own name: copy it to "
+     "test another)"},
+    {"--fail-call", "N", "the Nth platform call of the run fails (native stand-in), to reach every failure path"},
+    {"--update-time", "S",
+     "seconds of simulated time per update cycle (default 1/18); sound buffers play for their length in "
+     "that time"},
+    {"--window-class", "C",
+     "the host's main window has class C instead of the one its executable name gives (to test a mismatch)"},
+    {"--real-time", "",
+     "`panelhost.exe`: update cycle n ends no earlier than n update times after the start (absolute "
+     "deadlines on a monotonic clock, so the work of the cycles does not add up), and real DirectSound keeps "
+     "pace"},
+    {"--help", "", "the commands and options"},
+    {"--help-markdown", "", "the tables of commands and options of README.md, in Markdown"},
+};
+
+// The subcommands, then the script commands.
+const std::vector<CommandSpec>& all_rows() {
+    static const std::vector<CommandSpec> rows = [] {
+        std::vector<CommandSpec> out(std::begin(kSubcommands), std::end(kSubcommands));
+        for (const CommandSpec& c : script_commands()) out.push_back(c);
+        return out;
+    }();
+    return rows;
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string with_arguments(const char* name, const char* arguments) {
+    return *arguments ? std::string(name) + " " + arguments : std::string(name);
+}
+
+// Markdown text as plain text: without the backticks.
+std::string plain(std::string_view text) {
+    std::string out(text);
+    out.erase(std::remove(out.begin(), out.end(), '`'), out.end());
+    return out;
+}
+
+// A table cell: a `|` inside code must be escaped.
+std::string cell(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '|') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// "  LEFT   RIGHT", RIGHT wrapped at word ends to lines of kLine characters,
+// its further lines under its first.
+constexpr std::size_t kLine = 100;
+void column(std::ostringstream& out, const std::string& left, std::size_t width, const std::string& right) {
+    out << "  " << left;
+    std::size_t at = 2 + left.size();
+    bool first = true;
+    for (const std::string& w : words(right)) {
+        if (first) {
+            const std::size_t pad = at < width + 2 ? width + 2 - at : 1;
+            out << std::string(pad, ' ') << w;
+            at += pad + w.size();
+            first = false;
+        } else if (at + 1 + w.size() > kLine) {
+            out << '\n' << std::string(width + 2, ' ') << w;
+            at = width + 2 + w.size();
+        } else {
+            out << ' ' << w;
+            at += 1 + w.size();
+        }
+    }
+    out << '\n';
+}
+
+} // namespace
+
+std::span<const CommandSpec> command_table() { return all_rows(); }
+std::span<const OptionSpec> option_table() { return kOptions; }
+
+const CommandSpec* find_command(CommandKind kind, std::string_view name) {
+    for (const CommandSpec& c : all_rows())
+        if (c.kind == kind && name == c.name) return &c;
+    return nullptr;
+}
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& o : kOptions)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+std::string subcommand_usage(std::string_view name) {
+    return "usage: " + usage(*find_command(kSubcommand, name)) + "\n";
+}
+
+std::string help_text() {
+    constexpr std::size_t kWidth = 26;
+    std::ostringstream out;
+    out << "usage: panelhost [options] MODULE [SCRIPT]\n";
+    for (const CommandSpec& c : all_rows())
+        if (c.kind == kSubcommand) out << "       " << usage(c) << '\n';
+    out << "\n"
+           "Loads a gauge module (a native module, or a .gau when run as panelhost.exe),\n"
+           "serves the panel services and runs SCRIPT (standard input without it).\n"
+           "\noptions:\n";
+    for (const OptionSpec& o : kOptions) column(out, with_arguments(o.name, o.argument), kWidth, plain(o.help));
+    bool any = false;
+    for (const CommandSpec& c : all_rows()) {
+        if (c.kind != kSubcommand) continue;
+        if (!any) out << "\nsubcommands:\n";
+        any = true;
+        column(out, c.name, kWidth, plain(c.help) + (c.native_only ? " (native only)" : ""));
+    }
+    out << "\nscript commands (one a line, # starts a comment, \"quoted tokens\" may hold blanks):\n";
+    for (const CommandSpec& c : all_rows()) {
+        if (c.kind != kScript) continue;
+        std::string text = plain(c.help);
+        if (*c.prints) text += "; prints " + plain(c.prints);
+        column(out, usage(c), kWidth, text + (c.native_only ? " (native only)" : ""));
+    }
+    return out.str();
+}
+
+std::string help_markdown() {
+    std::ostringstream out;
+    out << "| Option | Effect |\n|---|---|\n";
+    for (const OptionSpec& o : kOptions)
+        out << "| `" << cell(with_arguments(o.name, o.argument)) << "` | " << o.help << " |\n";
+    bool any = false;
+    for (const CommandSpec& c : all_rows()) {
+        if (c.kind != kSubcommand) continue;
+        if (!any) out << "\n| Subcommand | Effect | Native only |\n|---|---|---|\n";
+        any = true;
+        out << "| `" << cell(usage(c)) << "` | " << c.help << " | " << (c.native_only ? "yes" : "") << " |\n";
+    }
+    out << "\n| Command | Effect | Prints | Native only |\n|---|---|---|---|\n";
+    for (const CommandSpec& c : all_rows())
+        if (c.kind == kScript)
+            out << "| `" << cell(usage(c)) << "` | " << c.help << " | " << c.prints << " | "
+                << (c.native_only ? "yes" : "") << " |\n";
+    return out.str();
+}
+
+} // namespace panelhost

@@ -1,0 +1,95 @@
+"""What the test runners share: their closing line, and pictures checked
+against reference PNGs.
+
+finish() prints the closing line, `LABEL: N passed, M failed[, K skipped]`
+(CI reads it), and gives the exit status; a regenerating run fails on purpose
+after it, so that it never passes silently.
+
+ReferenceImages runs the commands that draw pictures into an output folder
+and checks each picture against its reference with the image_compare tool,
+per channel within a tolerance (0 = exact). A mismatch leaves
+PICTURE.diff.png beside the picture (differing pixels red) and names it;
+with regenerate the drawn pictures replace the references first.
+"""
+import os
+import shutil
+import subprocess
+
+RUN_TIMEOUT = 120  # seconds for one drawing run
+
+
+def finish(label, passed, failed, skipped=None, regenerated=None):
+    """Prints the closing line; returns 1 when a case failed or when
+    REGENERATED (what the reviewer is to do now) is given, else 0."""
+    line = f"{label}: {passed} passed, {failed} failed"
+    if skipped is not None:
+        line += f", {skipped} skipped"
+    print(line)
+    if regenerated:
+        print(regenerated)
+        return 1
+    return 1 if failed else 0
+
+
+class ReferenceImages:
+    """Counts pictures passed and failed, printing `ok   NAME: ...` or
+    `FAIL NAME: ...` for each."""
+
+    def __init__(self, compare, out, regenerate=False):
+        self.compare, self.out, self.regenerate = compare, out, regenerate
+        self.passed = self.failed = 0
+        self.rewritten = []
+        os.makedirs(out, exist_ok=True)
+
+    def output(self, picture):
+        """Where PICTURE is to be drawn. An earlier run's picture and diff
+        image are removed, so that a run that draws nothing cannot pass on
+        them."""
+        path = os.path.join(self.out, picture + ".png")
+        for stale in (path, self._diff(picture)):
+            if os.path.exists(stale):
+                os.remove(stale)
+        return path
+
+    def draw(self, name, command, script=None):
+        """Runs COMMAND (SCRIPT, text, on its standard input); False, counted
+        as one failure of NAME, when it does not exit 0."""
+        run = subprocess.run(command, input=None if script is None else script.encode(), capture_output=True,
+                             timeout=RUN_TIMEOUT)
+        if run.returncode != 0:
+            self.fail(name, f"panelhost exit {run.returncode}: {run.stderr.decode(errors='replace').strip()}")
+            return False
+        return True
+
+    def fail(self, name, why):
+        self.failed += 1
+        print(f"FAIL {name}: {why}")
+
+    def check(self, picture, reference, tolerance):
+        """PICTURE, drawn at output(PICTURE), against the PNG REFERENCE."""
+        actual = os.path.join(self.out, picture + ".png")
+        if not os.path.exists(actual):
+            return self.fail(picture, "nothing drawn")
+        if self.regenerate:
+            shutil.copyfile(actual, reference)
+            self.rewritten.append(reference)
+        if not os.path.exists(reference):
+            return self.fail(picture, "no reference image (run with --regenerate)")
+        cmp = subprocess.run([self.compare, reference, actual, self._diff(picture), str(tolerance)],
+                             capture_output=True, text=True)
+        verdict = (cmp.stdout.strip() + " " + cmp.stderr.strip()).strip()
+        if cmp.returncode != 0:
+            return self.fail(picture, verdict)
+        self.passed += 1
+        print(f"ok   {picture}: {verdict}")
+
+    def finish(self, label):
+        regenerated = None
+        if self.regenerate:
+            folders = ", ".join(sorted({os.path.dirname(r) for r in self.rewritten})) or "nowhere"
+            regenerated = (f"{len(self.rewritten)} reference images rewritten in {folders}: look at them, "
+                           "then run again without --regenerate")
+        return finish(label, self.passed, self.failed, regenerated=regenerated)
+
+    def _diff(self, picture):
+        return os.path.join(self.out, picture + ".diff.png")
