@@ -7,10 +7,10 @@
 //
 // The tree is walked once, at the first update, into a flat list in draw
 // order (records are static data of the module, and a gauge never changes an
-// element's kind or child list); every later cycle runs down that list. A
-// tree that cannot be flattened (too deep, a child list without an end, an
-// unknown kind) is walked as a tree every cycle, which stops with the error
-// where the walk meets it.
+// element's kind or child list); every cycle runs down that list. A malformed
+// tree (too deep, a child list without an end, an unknown kind) is listed up
+// to the element where it goes wrong: every cycle the elements drawn before
+// it get their state, then the problem is reported as a gauge fault.
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -78,14 +78,8 @@ public:
         host.call_gauge(instance, kServiceUpdate, 0);
         host.set_parameters(instance);
         if (!flattened_) flatten(instance);
-        if (flat_) {
-            run_flat(host, instance);
-            return;
-        }
-        cycle_ = Cycle{};
-        auto* root = root_of(instance);
-        if (root != nullptr) visit(host, instance, root, 0);
-        instance.state.resize(cycle_.elements);
+        run(host, instance);
+        if (!problem_.empty()) host.report_fault(problem_);
     }
 
     void hide(Host& host, Instance& instance) override { host.call_gauge(instance, kServiceKill, 0); }
@@ -136,16 +130,15 @@ private:
     };
 
     // The tree into slots_, in draw order, with the state of each element
-    // set to its kind; on a malformed tree, flat_ stays false.
+    // set to its kind. A malformed tree is listed up to the element where it
+    // goes wrong, and problem_ says what and where.
     void flatten(Instance& instance) {
         flattened_ = true;
         slots_.clear();
         std::size_t texts = 0, needles = 0;
         ElementHeader* root = root_of(instance);
-        if (root != nullptr && !flatten(root, 0, texts, needles)) {
-            slots_.clear();
-            return;
-        }
+        if (root != nullptr && !flatten(root, 0, texts, needles))
+            problem_ = "the element tree of \"" + instance.name + "\" " + problem_;
         if (texts_.size() < texts) texts_.resize(texts);
         if (needles_.size() < needles) needles_.resize(needles);
         fonts_.assign(texts, FontSeen{});
@@ -155,11 +148,16 @@ private:
             if (s.kind != slots_[i].kind) reset_state(s);
             s.kind = slots_[i].kind;
         }
-        flat_ = true;
     }
 
+    // The element and the elements below it, appended to slots_; false at
+    // the first malformed element, with problem_ naming it and the listed
+    // element it comes after or below.
     bool flatten(ElementHeader* element, int depth, std::size_t& texts, std::size_t& needles) {
-        if (depth > kMaxDepth) return false;
+        if (depth > kMaxDepth) {
+            problem_ = "is deeper than " + std::to_string(kMaxDepth) + " levels below " + listed(slots_.size());
+            return false;
+        }
         Slot slot{element, element->kind, 0};
         switch (element->kind) {
         case kString: slot.kept = static_cast<std::uint32_t>(texts++); break;
@@ -169,18 +167,33 @@ private:
         case kIcon:
         case kMovingImage:
         case kSprite: break;
-        default: return false;
+        default:
+            problem_ = "has an element of unknown kind " + std::to_string(static_cast<int>(element->kind)) +
+                       (slots_.empty() ? std::string(" as its root") : " after " + listed(slots_.size()));
+            return false;
         }
         slots_.push_back(slot);
+        const std::size_t number = slots_.size();
         if (element->children == nullptr) return true;
-        for (int i = 0; element->children[i] != nullptr; ++i)
-            if (i >= kMaxChildren || !flatten(element->children[i], depth + 1, texts, needles)) return false;
+        for (int i = 0; element->children[i] != nullptr; ++i) {
+            if (i >= kMaxChildren) {
+                problem_ = "has a child list without an end within " + std::to_string(kMaxChildren) +
+                           " entries: that of " + listed(number);
+                return false;
+            }
+            if (!flatten(element->children[i], depth + 1, texts, needles)) return false;
+        }
         return true;
+    }
+
+    // "element N (kind)": the Nth element of the list (1-based, as `state` numbers it).
+    std::string listed(std::size_t number) const {
+        return "element " + std::to_string(number) + " (" + kind_name(slots_[number - 1].kind) + ")";
     }
 
     // One cycle down the flat list. Each element's state is written in place:
     // its kind is set already, and each kind writes its own fields.
-    void run_flat(Host& host, Instance& instance) {
+    void run(Host& host, Instance& instance) {
         const VariableStore& vars = host.variables();
         ElementState* s = instance.state.data();
         ElementHeader* previous = nullptr;
@@ -194,38 +207,38 @@ private:
             case kStaticImage: break;
             case kNeedle: {
                 auto* e = reinterpret_cast<NeedleElement*>(element);
-                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->value = axis_value(vars, e, e->source, e->callback);
                 s->rotation = needles_[slot.kept].rotation(e->head.position, e->table, e->table_rows, s->value);
                 break;
             }
             case kString:
-                flat_text(host, instance, reinterpret_cast<StringElement*>(element), slot.kept, *s);
+                string_text(host, instance, reinterpret_cast<StringElement*>(element), slot.kept, *s);
                 break;
             case kSlider: {
                 auto* e = reinterpret_cast<SliderElement*>(element);
-                const auto [x, y] = flat_xy(vars, e, *s);
+                const auto [x, y] = axes(vars, e, *s);
                 s->dx = x * e->x.scale;
                 s->dy = y * e->y.scale;
                 break;
             }
             case kIcon: {
                 auto* e = reinterpret_cast<IconElement*>(element);
-                s->value = flat_axis(vars, e, e->source, e->callback);
+                s->value = axis_value(vars, e, e->source, e->callback);
                 s->image = icon_image(s->value, e->icon_scale, e->image_count);
                 drawn = s->image.has_value();
                 break;
             }
             case kMovingImage: {
                 auto* e = reinterpret_cast<MovingElement*>(element);
-                const auto [x, y] = flat_xy(vars, e, *s);
+                const auto [x, y] = axes(vars, e, *s);
                 s->fx = moving_fraction(x, e->x.minimum, e->x.maximum);
                 s->fy = moving_fraction(y, e->y.minimum, e->y.maximum);
                 break;
             }
             case kSprite: {
                 auto* e = reinterpret_cast<SpriteElement*>(element);
-                const auto [x, y] = flat_xy(vars, e, *s);
-                s->r = flat_axis(vars, e, e->rotation.source, e->callback_rotation);
+                const auto [x, y] = axes(vars, e, *s);
+                s->r = axis_value(vars, e, e->rotation.source, e->callback_rotation);
                 s->dx = x * e->x.scale;
                 s->dy = y * e->y.scale;
                 s->rotation = sprite_rotation(s->r, e->rotation.scale);
@@ -245,8 +258,8 @@ private:
 
     // A value: its source filled, then the element's callback for it, if any.
     template <class Element>
-    static double flat_axis(const VariableStore& vars, Element* element, VarRecord& source,
-                            ElementCallback<Element> callback) {
+    static double axis_value(const VariableStore& vars, Element* element, VarRecord& source,
+                             ElementCallback<Element> callback) {
         vars.fill(source);
         const double v = source.value.number;
         return callback != nullptr ? callback(element) : v;
@@ -254,23 +267,25 @@ private:
 
     // The x and y axes of a slider, moving image or sprite, into the state.
     template <class Element>
-    static std::pair<double, double> flat_xy(const VariableStore& vars, Element* e, ElementState& s) {
-        s.x = flat_axis(vars, e, e->x.source, e->callback_x);
-        s.y = flat_axis(vars, e, e->y.source, e->callback_y);
+    static std::pair<double, double> axes(const VariableStore& vars, Element* e, ElementState& s) {
+        s.x = axis_value(vars, e, e->x.source, e->callback_x);
+        s.y = axis_value(vars, e, e->y.source, e->callback_y);
         return {s.x, s.y};
     }
 
-    // A string element on the flat path: as text() does it, with the buffer
-    // laid out once for its character count (zeros, terminator, guard bytes)
-    // and only its text part cleared each cycle; guard bytes that a gauge
-    // overwrote are put back once the fault is reported.
-    void flat_text(Host& host, Instance& instance, StringElement* e, std::uint32_t kept_index, ElementState& s) {
+    // A string element: its sources filled, then its callback writes into the
+    // driver's text buffer, laid out once for its character count (zeros,
+    // terminator, guard bytes) with only its text part cleared each cycle;
+    // guard bytes that a gauge overwrote are put back once the fault is
+    // reported.
+    void string_text(Host& host, Instance& instance, StringElement* e, std::uint32_t kept_index, ElementState& s) {
         std::vector<char>& buffer = texts_[kept_index];
         const VariableStore& vars = host.variables();
         vars.fill(e->sources[0]);
         vars.fill(e->sources[1]);
         vars.fill(e->sources[2]);
-        const std::size_t count = e->char_count;
+        // A negative count is none: the callback gets the terminator alone.
+        const std::size_t count = e->char_count > 0 ? static_cast<std::size_t>(e->char_count) : 0;
         if (buffer.size() != count + 1 + kGuardBytes) buffer.assign(count + 1 + kGuardBytes, kGuard);
         char* text = buffer.data();
         clear_bytes(text, count + 1);
@@ -298,7 +313,7 @@ private:
         }
     }
 
-    // A string element's font field as the flat path last took it.
+    // A string element's font field as the driver last took it.
     struct FontSeen {
         char bytes[sizeof StringElement::font] = {};
         bool known = false;
@@ -321,89 +336,6 @@ private:
         return (a ^ kPattern) == 0 && (b ^ kPattern) == 0;
     }
 
-    // The tree in draw order: an element before its children, children in
-    // list order. Each element's state is computed in place in the next
-    // state of the instance.
-    void visit(Host& host, Instance& instance, ElementHeader* element, int depth) {
-        if (depth > kMaxDepth) throw HostError("the element tree of \"" + instance.name + "\" is too deep");
-        if (cycle_.elements == instance.state.size()) instance.state.emplace_back();
-        ElementState& s = instance.state[cycle_.elements++];
-        // Each kind writes all of its own fields every cycle; the others
-        // keep their defaults from the last reset, when the kind changed.
-        if (s.kind != element->kind) reset_state(s);
-        s.kind = element->kind;
-        s.bitmap = element->bitmap;
-        s.position = element->position;
-        s.pivot = element->pivot;
-        s.drawn = true;
-        switch (element->kind) {
-        case kStaticImage: break;
-        case kNeedle: needle(host, reinterpret_cast<NeedleElement*>(element), s); break;
-        case kString: text(host, instance, reinterpret_cast<StringElement*>(element), s); break;
-        case kSlider: slider(host, reinterpret_cast<SliderElement*>(element), s); break;
-        case kIcon: icon(host, reinterpret_cast<IconElement*>(element), s); break;
-        case kMovingImage: moving(host, reinterpret_cast<MovingElement*>(element), s); break;
-        case kSprite: sprite(host, reinterpret_cast<SpriteElement*>(element), s); break;
-        default:
-            throw HostError("an element of \"" + instance.name + "\" has unknown kind " +
-                            std::to_string(static_cast<int>(element->kind)));
-        }
-        // Read after the callbacks, which may change their own flags.
-        s.flags = element->image_flags;
-        if (element->image_flags & kImageHidden) s.drawn = false;
-        draw_words(element, cycle_.previous);
-        if (element->children == nullptr) return;
-        for (int i = 0; element->children[i] != nullptr; ++i) {
-            if (i >= kMaxChildren) throw HostError("a child list of \"" + instance.name + "\" has no end");
-            visit(host, instance, element->children[i], depth + 1);
-        }
-    }
-
-    // One axis: its source filled, then the callback that the element names
-    // for that axis (in its own word after the host's), if any.
-    template <class Element, class Axis>
-    static double axis_value(Host& host, Element* element, Axis& axis, ElementCallback<Element> callback) {
-        host_fill(host, axis.source);
-        double v = axis.source.value.number;
-        if (callback != nullptr) v = callback(element);
-        return v;
-    }
-
-    static void host_fill(Host& host, VarRecord& record) { host.variables().fill(record); }
-
-    // The next of the driver's own text buffers, or needle directions, in draw order.
-    template <class T>
-    static T& next(std::vector<T>& kept, std::size_t& used) {
-        if (used == kept.size()) kept.emplace_back();
-        return kept[used++];
-    }
-
-    void needle(Host& host, NeedleElement* e, ElementState& s) {
-        host_fill(host, e->source);
-        s.value = e->source.value.number;
-        if (e->callback != nullptr) s.value = e->callback(e);
-        s.rotation = next(needles_, cycle_.needles).rotation(e->head.position, e->table, e->table_rows, s.value);
-    }
-
-    void text(Host& host, Instance& instance, StringElement* e, ElementState& s) {
-        for (VarRecord& source : e->sources) host_fill(host, source);
-        const std::size_t count = e->char_count > 0 ? static_cast<std::size_t>(e->char_count) : 0;
-        std::vector<char>& buffer = next(texts_, cycle_.texts);
-        buffer.assign(count + 1 + kGuardBytes, kGuard);
-        std::memset(buffer.data(), 0, count + 1);
-        e->text = buffer.data();
-        s.value = 0;
-        if (e->callback != nullptr) s.value = e->callback(e);
-        e->text = nullptr;
-        static constexpr char kGuards[kGuardBytes] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard,
-                                                      kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
-        if (std::memcmp(buffer.data() + count + 1, kGuards, kGuardBytes) != 0) report_overrun(host, instance, count);
-        keep_text(s.text, buffer.data(), strnlen(buffer.data(), count));
-        if (buffer[count] != '\0') report_terminator(host, instance);
-        text_box(e, s);
-        keep_text(s.font, e->font, strnlen(e->font, sizeof e->font));
-    }
-
     static void report_overrun(Host& host, const Instance& instance, std::size_t count) {
         host.report_fault("string element of \"" + instance.name + "\" wrote past its text buffer of " +
                           std::to_string(count) + " characters");
@@ -424,51 +356,10 @@ private:
         if (kept.size() != length || std::memcmp(kept.data(), text, length) != 0) kept.assign(text, length);
     }
 
-    static void slider(Host& host, SliderElement* e, ElementState& s) {
-        s.x = axis_value(host, e, e->x, e->callback_x);
-        s.y = axis_value(host, e, e->y, e->callback_y);
-        s.dx = s.x * e->x.scale;
-        s.dy = s.y * e->y.scale;
-    }
-
-    static void icon(Host& host, IconElement* e, ElementState& s) {
-        host_fill(host, e->source);
-        s.value = e->source.value.number;
-        if (e->callback != nullptr) s.value = e->callback(e);
-        s.image = icon_image(s.value, e->icon_scale, e->image_count);
-        if (!s.image) s.drawn = false;
-    }
-
-    static void moving(Host& host, MovingElement* e, ElementState& s) {
-        s.x = axis_value(host, e, e->x, e->callback_x);
-        s.y = axis_value(host, e, e->y, e->callback_y);
-        s.fx = moving_fraction(s.x, e->x.minimum, e->x.maximum);
-        s.fy = moving_fraction(s.y, e->y.minimum, e->y.maximum);
-    }
-
-    static void sprite(Host& host, SpriteElement* e, ElementState& s) {
-        s.x = axis_value(host, e, e->x, e->callback_x);
-        s.y = axis_value(host, e, e->y, e->callback_y);
-        s.r = axis_value(host, e, e->rotation, e->callback_rotation);
-        s.dx = s.x * e->x.scale;
-        s.dy = s.y * e->y.scale;
-        s.rotation = sprite_rotation(s.r, e->rotation.scale);
-        s.texture_scale_x = e->texture_scale_x;
-        s.texture_scale_y = e->texture_scale_y;
-    }
-
-    // What the cycle has used so far.
-    struct Cycle {
-        std::size_t elements = 0;
-        std::size_t texts = 0;
-        std::size_t needles = 0;
-        ElementHeader* previous = nullptr;  // drawn last
-    };
-    Cycle cycle_;
-    bool flattened_ = false;                   // the first update has tried
-    bool flat_ = false;                        // slots_ holds the tree
-    std::vector<Slot> slots_;                  // the tree in draw order
-    std::vector<FontSeen> fonts_;              // string elements' fonts, flat path
+    bool flattened_ = false;                   // the first update has listed the tree
+    std::vector<Slot> slots_;                  // the tree in draw order (up to a malformed element)
+    std::string problem_;                      // what is malformed, and where; empty for a good tree
+    std::vector<FontSeen> fonts_;              // string elements' fonts
     std::vector<std::vector<char>> texts_;     // string elements' text buffers
     std::vector<NeedleDirections> needles_;    // needles' table directions
 };
