@@ -16,6 +16,7 @@
 #include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct Voice {
     DWORD start_byte = 0;
 };
 std::vector<Voice> g_voices;
+// Voices are kept only once a sound track is asked for (clear_played): each
+// holds a copy of its bytes, and only the mixer reads them.
+bool g_keep_voices = false;
 
 struct Buffer final : IDirectSoundBuffer {
     Device* device = nullptr;
@@ -98,6 +102,8 @@ struct Buffer final : IDirectSoundBuffer {
 
     // The sound track: a voice starts with play, from the buffer's position.
     void start_voice() {
+        voice = -1;
+        if (!g_keep_voices) return;
         try {
             Voice v;
             v.shown = {.sound = sound,
@@ -124,10 +130,11 @@ struct Buffer final : IDirectSoundBuffer {
         voice = -1;
     }
 
-    void log(const char* op, std::vector<SoundField> more = {}) {
-        SoundOp o{.op = op, .fields = {{.key = "sound", .number = sound, .text = ""}}};
-        for (SoundField& f : more) o.fields.push_back(std::move(f));
-        record(std::move(o));
+    void log(const char* op, std::initializer_list<LoggedField> more = {}) {
+        LoggedOp o{.op = op};
+        o.add({.key = "sound", .number = sound});
+        for (const LoggedField& f : more) o.add(f);
+        record(o);
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
@@ -147,7 +154,7 @@ struct Buffer final : IDirectSoundBuffer {
         if (status == nullptr) return DSERR_INVALIDPARAM;
         catch_up();
         *status = playing ? DSBSTATUS_PLAYING | (looping ? 4u : 0u) : 0u;
-        log("status", {{.key = "playing", .number = playing ? 1 : 0, .text = ""}});
+        log("status", {{.key = "playing", .number = playing ? 1 : 0}});
         return DS_OK;
     }
 
@@ -172,8 +179,8 @@ struct Buffer final : IDirectSoundBuffer {
         lock_first_bytes = head;
         lock_second = tail > 0 ? bytes.data() : nullptr;
         lock_second_bytes = tail;
-        log("lock", {{.key = "offset", .number = static_cast<long>(offset), .text = ""},
-                     {.key = "bytes", .number = static_cast<long>(count), .text = ""}});
+        log("lock", {{.key = "offset", .number = static_cast<long>(offset)},
+                     {.key = "bytes", .number = static_cast<long>(count)}});
         return DS_OK;
     }
 
@@ -197,7 +204,7 @@ struct Buffer final : IDirectSoundBuffer {
             looping = loop;
             start_voice();
         }
-        log("play", {{.key = "flags", .number = static_cast<long>(play_flags), .text = ""}});
+        log("play", {{.key = "flags", .number = static_cast<long>(play_flags)}});
         return DS_OK;
     }
 
@@ -213,7 +220,7 @@ struct Buffer final : IDirectSoundBuffer {
             stop_voice();
             start_voice();
         }
-        log("position", {{.key = "position", .number = static_cast<long>(new_position), .text = ""}});
+        log("position", {{.key = "position", .number = static_cast<long>(new_position)}});
         return DS_OK;
     }
 
@@ -231,7 +238,7 @@ struct Buffer final : IDirectSoundBuffer {
             start_voice();
         }
         this->volume = volume;
-        log("volume", {{.key = "volume", .number = volume, .text = ""}});
+        log("volume", {{.key = "volume", .number = volume}});
         return DS_OK;
     }
 
@@ -242,8 +249,8 @@ struct Buffer final : IDirectSoundBuffer {
             second_bytes != lock_second_bytes)
             return DSERR_INVALIDPARAM;
         locked = false;
-        log("unlock", {{.key = "bytes", .number = static_cast<long>(first_bytes + second_bytes), .text = ""},
-                       {.key = "checksum", .number = checksum(bytes), .text = ""}});
+        log("unlock", {{.key = "bytes", .number = static_cast<long>(first_bytes + second_bytes)},
+                       {.key = "checksum", .number = checksum(bytes)}});
         return DS_OK;
     }
 };
@@ -255,10 +262,11 @@ struct Device final : IDirectSound {
 
     bool alive() const { return references > 0; }
 
-    void log(const char* op, std::vector<SoundField> more = {}) {
-        SoundOp o{.op = op, .fields = {{.key = "device", .number = id, .text = ""}}};
-        for (SoundField& f : more) o.fields.push_back(std::move(f));
-        record(std::move(o));
+    void log(const char* op, std::initializer_list<LoggedField> more = {}) {
+        LoggedOp o{.op = op};
+        o.add({.key = "device", .number = id});
+        for (const LoggedField& f : more) o.add(f);
+        record(o);
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
@@ -280,8 +288,8 @@ struct Device final : IDirectSound {
         const long which = window == nullptr ? 0 : window == host_window_handle() ? 1 : -1;
         if (which != 1 || new_level < 1 || new_level > 4) return DSERR_INVALIDPARAM;
         level = new_level;
-        log("level", {{.key = "level", .number = static_cast<long>(new_level), .text = ""},
-                      {.key = "window", .number = which, .text = ""}});
+        log("level", {{.key = "level", .number = static_cast<long>(new_level)},
+                      {.key = "window", .number = which}});
         return DS_OK;
     }
 };
@@ -359,11 +367,11 @@ HRESULT STDMETHODCALLTYPE Device::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTS
         // New buffer memory holds whatever it held: a pattern, so that bytes the
         // module never copied show in the checksum.
         b->bytes.assign(d->dwBufferBytes, 0xCD);
-        b->log("load", {{.key = "bytes", .number = static_cast<long>(d->dwBufferBytes), .text = ""},
-                        {.key = "rate", .number = static_cast<long>(b->format.nSamplesPerSec), .text = ""},
-                        {.key = "bits", .number = b->format.wBitsPerSample, .text = ""},
-                        {.key = "channels", .number = b->format.nChannels, .text = ""},
-                        {.key = "flags", .number = static_cast<long>(d->dwFlags), .text = ""}});
+        b->log("load", {{.key = "bytes", .number = static_cast<long>(d->dwBufferBytes)},
+                        {.key = "rate", .number = static_cast<long>(b->format.nSamplesPerSec)},
+                        {.key = "bits", .number = b->format.wBitsPerSample},
+                        {.key = "channels", .number = b->format.nChannels},
+                        {.key = "flags", .number = static_cast<long>(d->dwFlags)}});
         *out = b;
     } catch (...) {
         if (b != nullptr) drop(*b);
@@ -399,7 +407,8 @@ std::vector<PlayedVoice> played_voices() {
 int played_rate() { return g_voices.empty() ? 0 : static_cast<int>(g_voices.front().format.nSamplesPerSec); }
 
 void clear_played() {
-    g_voices.clear();
+    g_keep_voices = true;
+    std::vector<Voice>().swap(g_voices);
     for (const auto& b : g_buffers) b->voice = -1;
 }
 

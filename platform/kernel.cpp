@@ -75,7 +75,9 @@ bool call_fails(const char* name) {
     } catch (...) {
     }
     if (g_fail_countdown <= 0 || --g_fail_countdown != 0) return false;
-    record({.op = "fail", .fields = {{.key = "call", .number = 0, .text = name}}});
+    LoggedOp failed{.op = "fail"};
+    failed.add({.key = "call", .number = 0, .text = name});
+    record(failed);
     return true;
 }
 

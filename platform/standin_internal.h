@@ -1,6 +1,8 @@
 // Shared between the stand-in's files; not part of its interface.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,8 +10,26 @@
 
 namespace standin {
 
+// One sound operation as the log keeps it. Every name is a string literal of
+// the stand-in's own, so that keeping one allocates nothing: module code
+// records, and the log's memory is set aside once.
+struct LoggedField {
+    const char* key = "";
+    long number = 0;
+    const char* text = nullptr;  // used instead of the number when set
+};
+struct LoggedOp {
+    const char* op = "";
+    std::array<LoggedField, 6> fields{};
+    std::size_t count = 0;
+
+    void add(const LoggedField& f) {
+        if (count < fields.size()) fields[count++] = f;
+    }
+};
+
 // Appends one operation to the log that `take_sound_ops` hands out.
-void record(SoundOp op);
+void record(const LoggedOp& op);
 
 // The "WAVE" resource that FindResourceA found last: a new sound buffer is
 // named for it (the module fills a buffer from the resource it just found).

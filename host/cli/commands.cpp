@@ -10,6 +10,7 @@
 #include "host/cli/fly_command.h"
 #include "host/cli/panel_command.h"
 #include "host/cli/serve_command.h"
+#include "host/serve/worker.h"
 #define NATIVE(main) main
 #else
 #define NATIVE(main) nullptr
@@ -35,6 +36,9 @@ constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
      "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
      "key events, callouts (`panelhost serve --help`)", "", nullptr, NATIVE(serve_command)},
+    {kSubcommand, "serve-worker", "", true,
+     "runs the live panel's modules for `serve`, which starts it and talks to it on descriptors 3 to 5 "
+     "(not for direct use)", "", nullptr, NATIVE(serve_worker_main)},
     {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]", false,
      "the host variables the gauges read (all, GAUGE's, or one), with names, units and ranges; `--markdown` "
      "prints the README's gauge and variable tables, `--json` the data, `--flight` a flight CSV of those "

@@ -5,7 +5,6 @@
 #include "host/cli/commands.h"
 #include "host/cli/serve_command.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -106,10 +105,8 @@ int serve_command(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(Broadcast::kMaxClients + 8); };
-    const int port = http.port == 0 ? server.bind_to_any_port(http.listen)
-                                    : (server.bind_to_port(http.listen, http.port) ? http.port : -1);
+    HttpServer server;
+    const int port = server.bind(http.listen, http.port);
     if (port < 0) {
         std::cerr << "panelhost serve: cannot listen on " << http.listen << " port " << http.port << "\n";
         return 3;
@@ -119,19 +116,19 @@ int serve_command(int argc, char** argv) {
     const std::string shown_host = http.listen.find(':') != std::string::npos ? "[" + http.listen + "]" : http.listen;
     std::cout << "panelhost: serving http://" << shown_host << ":" << port << "/ (Ctrl-C stops)" << std::endl;
 
+    // The stop ends every connection at once, whatever its client does, and
+    // holds whether or not listen() has begun.
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stop_signals, &signal);
         session.broadcast().close();
         server.stop();
     });
-    server.listen_after_bind();
+    server.listen();
     session.stop();
     // If the server ended by itself, wake the stopper thread.
-    if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
-    }
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     return 0;
 }
 

@@ -24,8 +24,17 @@ namespace panelhost {
 class VariableStore {
 public:
     static constexpr std::int32_t kFlatIds = 4096;
+    // A variable as the host delivers it: 8 bytes.
+    using Bytes = std::array<unsigned char, 8>;
+    // The flat table's size: what a store shared between processes maps.
+    static constexpr std::size_t kFlatBytes = kFlatIds * sizeof(Bytes);
 
     VariableStore() : flat_(kFlatIds), flat_data_(flat_.data()) {}
+    // A store whose flat table is `shared` (kFlatBytes, zeroed by the caller,
+    // alive while the store is): the live panel's server and its module
+    // worker share one, so the gauges read what the page set. Ids outside
+    // the flat table are the process's own.
+    explicit VariableStore(void* shared) : flat_data_(static_cast<Bytes*>(shared)) {}
     VariableStore(const VariableStore&) = delete;
     VariableStore& operator=(const VariableStore&) = delete;
 
@@ -73,21 +82,19 @@ public:
     }
 
 private:
-    using Bytes = std::array<unsigned char, 8>;
-
     void fill_logged_or_other(gauge::VarRecord& record) const;
 
     static bool flat(std::int32_t id) { return id > 0 && id < kFlatIds; }
-    Bytes& slot(std::int32_t id) { return flat(id) ? flat_[static_cast<std::size_t>(id)] : others_[id]; }
+    Bytes& slot(std::int32_t id) { return flat(id) ? flat_data_[static_cast<std::size_t>(id)] : others_[id]; }
     const Bytes& find(std::int32_t id) const {
         static constexpr Bytes kZero{};
-        if (flat(id)) return flat_[static_cast<std::size_t>(id)];
+        if (flat(id)) return flat_data_[static_cast<std::size_t>(id)];
         const auto it = others_.find(id);
         return it == others_.end() ? kZero : it->second;
     }
 
-    std::vector<Bytes> flat_;
-    const Bytes* flat_data_;  // flat_'s entries, which never move
+    std::vector<Bytes> flat_;  // the flat table, when it is the store's own
+    Bytes* flat_data_;         // flat_'s entries (which never move), or the shared table
     std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
     std::set<std::int32_t> integer_ids_;  // delivered as integers (for reading back, not for filling)

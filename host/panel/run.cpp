@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -45,10 +46,21 @@ std::vector<std::string> module_folders(const std::string& panel_path, const std
 
 std::string find_module_file(const std::string& module, const std::vector<std::string>& folders) {
     if (!plain_file_name(module)) return {};
+    const std::string file = module + ".so";
+    const auto same_but_case = [&file](const std::string& name) {
+        return name.size() == file.size() && std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
     for (const std::string& folder : folders) {
-        const fs::path candidate = fs::path(folder) / (module + ".so");
+        const fs::path candidate = fs::path(folder) / file;
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        // Module names are case-blind, as Windows file names are: the first
+        // entry of the folder that matches.
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (same_but_case(it->path().filename().string()) && fs::is_regular_file(it->path(), ec))
+                return it->path().string();
     }
     return {};
 }
@@ -68,7 +80,7 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
             if (gauge::GaugeHeader* header = g.module->host->find_gauge(line.gauge)) {
                 Host& host = *g.module->host;
                 host.make_current();
-                call([&] { g.instance = &host.show(header, line.parameters ? &*line.parameters : nullptr); });
+                call(line.module, &g, "show", [&] { g.instance = &host.show(header, line.parameters ? &*line.parameters : nullptr); });
                 for (std::string& w : host.take_warnings()) notes_.push_back(std::move(w));
             } else {
                 notes_.push_back(line.key + ": module " + line.module + " has no gauge \"" + line.gauge +
@@ -85,32 +97,25 @@ PanelRun::~PanelRun() {
         if (it->instance != nullptr) {
             Host& host = *it->module->host;
             host.make_current();
-            call([&] { host.hide(it->instance->id); });
+            call(it->config->module, &*it, "hide", [&] { host.hide(it->instance->id); });
         }
-    // A module that crashed is not called again, its destructors neither:
-    // its memory is given up.
-    if (faulted_)
-        for (auto& m : modules_) (void)m.release();
 }
 
-bool PanelRun::call(const std::function<void()>& call) {
-    if (faulted_) return false;
-    if (!options_.guard) {
+bool PanelRun::call(const std::string& module, const PlacedGauge* g, const char* phase,
+                    const std::function<void()>& call) {
+    if (options_.before_call) options_.before_call(module, g, phase);
+    if (options_.stop_on_fault) {
         call();
         return true;
     }
-    std::string what;
     try {
-        if (options_.guard(call, what)) return true;
+        call();
+        return true;
     } catch (const std::exception& e) {
         // A record the host refused: reported, the module goes on.
-        if (options_.stop_on_fault) throw;
-        faults_.push_back({std::string(), e.what()});
+        faults_.push_back({g != nullptr ? g->config->key : std::string(), e.what()});
         return false;
     }
-    faulted_ = true;
-    faults_.push_back({std::string(), what + "; it is not called again until a module file changes"});
-    return false;
 }
 
 void PanelRun::drain(PlacedGauge& g) {
@@ -132,12 +137,8 @@ PanelModule* PanelRun::module(const std::string& name) {
     std::string error;
     auto m = std::make_unique<PanelModule>();
     bool opened = false;
-    if (!path.empty()) call([&] { opened = m->module.open(path, error); });  // its start-up code runs
+    if (!path.empty()) call(name, nullptr, "load", [&] { opened = m->module.open(path, error); });  // its start-up code runs
     if (!opened) {
-        if (faulted_) {
-            (void)m.release();
-            error = faults_.back().message;
-        }
         missing_.push_back(name);
         std::string where;
         for (const std::string& f : folders_) where += (where.empty() ? "" : ", ") + f;
@@ -179,7 +180,7 @@ void PanelRun::tick(double seconds) {
         if (g.instance == nullptr) continue;
         Host& host = *g.module->host;
         host.make_current();
-        if (!call([&] { host.update(*g.instance); })) break;
+        if (!call(g.config->module, &g, "update", [&] { host.update(*g.instance); })) break;
         drain(g);
     }
     for (PlacedGauge& g : gauges_)
@@ -192,7 +193,7 @@ MouseHit PanelRun::click(PlacedGauge& g, gauge::PixelPoint point, std::uint32_t 
     if (g.instance == nullptr) return hit;
     Host& host = *g.module->host;
     host.make_current();
-    call([&] { hit = host.click(*g.instance, point, flags); });
+    call(g.config->module, &g, "click", [&] { hit = host.click(*g.instance, point, flags); });
     drain(g);
     return hit;
 }

@@ -69,22 +69,24 @@ struct RunFault {
 struct RunOptions {
     // The one variable store that every module's host reads; null: the run's own.
     VariableStore* values = nullptr;
-    // Runs a call into a module; false, with what happened, when the module
-    // crashed inside it (the live panel's crash guard). Empty: called directly.
-    std::function<bool(const std::function<void()>& call, std::string& what)> guard;
     // True (panel, fly): the first gauge fault ends the run with PanelError.
     // False (serve): faults, and records the host refused, are kept for
     // take_faults and the run goes on.
     bool stop_on_fault = true;
     // Keep the key events the gauges send, for take_events (else dropped).
     bool keep_events = false;
+    // Told before each call into a module: which module, which gauge (null:
+    // none yet, as while a module loads) and the phase ("load", "show",
+    // "update", "click", "hide"); the live panel's worker keeps it where its
+    // server can read it after a crash.
+    std::function<void(const std::string& module, const PlacedGauge* gauge, const char* phase)> before_call;
 };
 
 // The one loop that runs a panel's gauges: it shows them, ticks them, makes
-// the clicks, drains each host's key events, faults and warnings, and makes
-// every call into a module through the guard. After a crash the run is
-// faulted: no module is called again, and its memory is given up rather than
-// torn down.
+// the clicks, drains each host's key events, faults and warnings, and tells
+// who asks (before_call) of every call into a module. A module that crashes
+// ends the process it runs in: the live panel runs this loop in a worker
+// process of its own (host/serve/worker.h).
 class PanelRun {
 public:
     // Loads the modules and shows the gauges of `window` (kept by reference).
@@ -106,8 +108,6 @@ public:
     // first shown instance of gauge `name`; false when the panel shows none.
     bool click(const std::string& name, int x, int y);
 
-    // A crash inside a module was caught: nothing is called any more.
-    bool faulted() const { return faulted_; }
     std::vector<RunFault> take_faults() { return std::exchange(faults_, {}); }
     std::vector<KeyEvent> take_events() { return std::exchange(events_, {}); }
 
@@ -124,8 +124,9 @@ public:
 
 private:
     PanelModule* module(const std::string& name);
-    // Runs `call` through the guard; false when it did not run to its end.
-    bool call(const std::function<void()>& call);
+    // Runs `call` (phase `phase` of gauge `g`); false when a record the host
+    // refused ended it (report mode).
+    bool call(const std::string& module, const PlacedGauge* g, const char* phase, const std::function<void()>& call);
     // The host's faults, warnings and key events after a call into gauge `g`.
     void drain(PlacedGauge& g);
 
@@ -140,7 +141,6 @@ private:
     std::vector<std::string> notes_;
     std::vector<RunFault> faults_;
     std::vector<KeyEvent> events_;
-    bool faulted_ = false;
 };
 
 } // namespace panelhost

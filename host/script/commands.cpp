@@ -205,8 +205,8 @@ constexpr CommandSpec kScriptCommands[] = {
      "`{\"events\": [{\"event\": E, \"value\": V}, ...]}`",
      run_events},
     {kScript, "sounds", "", true,
-     "sound operations since the last `sounds`: `create`, `load`, `volume`, `play`, `release`, ... with "
-     "the resource number where one applies",
+     "sound operations since the last `sounds` (the newest 1,024; a `dropped` entry first counts any older "
+     "ones): `create`, `load`, `volume`, `play`, `release`, ... with the resource number where one applies",
      "`{\"sounds\": [{\"op\": ..., \"sound\": N, ...}, ...]}`",
      NATIVE(run_sounds)},
     {kScript, "objects", "", true, "sound objects, memory files and global memory the modules hold now",

@@ -16,6 +16,18 @@ std::optional<int> Broadcast::join(const std::vector<std::string>& snapshot) {
 void Broadcast::leave(int client) {
     std::lock_guard lock(mutex_);
     clients_.erase(client);
+    replaced_.erase(client);
+}
+
+void Broadcast::make_room() {
+    {
+        std::lock_guard lock(mutex_);
+        if (clients_.size() < kMaxClients) return;
+        const auto oldest = clients_.begin();
+        replaced_.insert(oldest->first);
+        clients_.erase(oldest);
+    }
+    changed_.notify_all();
 }
 
 void Broadcast::frame(int gauge, const std::string& json) {
@@ -47,6 +59,7 @@ std::optional<std::string> Broadcast::wait(int client, std::chrono::milliseconds
         return closed_ || it == clients_.end() || !it->second.messages.empty() || !it->second.frames.empty();
     };
     if (!changed_.wait_for(lock, timeout, ready)) return std::string(": idle\n\n");
+    if (replaced_.erase(client) != 0) return std::string(kReplaced);
     auto it = clients_.find(client);
     if (closed_ || it == clients_.end()) return std::nullopt;
     Client& c = it->second;

@@ -1,7 +1,11 @@
 #include "host/serve/session.h"
 
 #include <cairo.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -12,21 +16,20 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/core/platform.h"
-#include "host/panel/canvas.h"
-#include "host/draw/render.h"
-#include "host/core/guard.h"
 #include "host/draw/png.h"
-#include "platform/standin_control.h"
+#include "host/panel/canvas.h"
+#include "host/panel/run.h"
 
 namespace panelhost {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLayoutGap = 12;        // design pixels between gauges laid out side by side
-constexpr int kLayoutWidth = 1100;    // a row of gauges wraps past this width
 constexpr int kWatchTicks = 9;        // the module files are looked at every half second
+// How long the worker may take: to load the modules and show the gauges; for
+// anything else (a tick, a click). A worker late beyond them is stuck.
+constexpr double kOpenSeconds = 20;
+constexpr double kCallSeconds = 5;
 constexpr std::size_t kMaxFaults = 20;
 
 std::string base64(const std::string& bytes) {
@@ -70,31 +73,6 @@ std::string bitmap_png(const Bitmap& b) {
     return png;
 }
 
-Json mouse_boxes(const gauge::MouseRect* list) {
-    Json out = Json::array();
-    if (list == nullptr) return out;
-    std::vector<gauge::PixelBox> open;
-    for (int i = 0; i < kMaxMouseRows; ++i) {
-        const gauge::MouseRect& row = list[i];
-        if (row.kind == gauge::kMouseEnd) break;
-        if (row.kind == gauge::kMouseEndParent) {
-            if (open.empty()) break;
-            open.pop_back();
-            continue;
-        }
-        if (row.kind != gauge::kMouseParent && row.kind != gauge::kMouseChild) break;
-        const gauge::PixelBox origin = open.empty() ? gauge::PixelBox{0, 0, 0, 0} : open.back();
-        const gauge::PixelBox box{origin.x + row.box.x, origin.y + row.box.y, row.box.w, row.box.h};
-        const bool child = row.kind == gauge::kMouseChild;
-        if (!child) open.push_back(box);
-        if (box.w <= 0 || box.h <= 0) continue;  // the whole gauge
-        out.push_back({{"row", i}, {"kind", child ? "child" : "parent"}, {"x", box.x}, {"y", box.y},
-                       {"w", box.w}, {"h", box.h}, {"cursor", row.cursor}, {"help", row.help_id},
-                       {"event", row.event}, {"function", row.function != nullptr}});
-    }
-    return out;
-}
-
 } // namespace
 
 std::optional<Session::FileStamp> Session::stamp_of(const std::string& path) {
@@ -121,10 +99,19 @@ Session::~Session() {
 
 bool Session::open(std::string& error) {
     std::lock_guard lock(mutex_);
-    // The copies of the modules (see load) live in a folder of our own.
+    // The copies of the modules (see load) live in a folder of our own, named
+    // for this process: the folders of servers that died are removed here.
     std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "panelhost-serve-XXXXXX").string();
-    if (ec || mkdtemp(pattern.data()) == nullptr) {
+    const fs::path temp = fs::temp_directory_path(ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(temp, ec)) {
+        const std::string name = e.path().filename().string();
+        int pid = 0;
+        if (std::sscanf(name.c_str(), "panelhost-serve-%d-", &pid) == 1 && pid > 0 && ::kill(pid, 0) != 0 &&
+            errno == ESRCH)
+            fs::remove_all(e.path(), ec);
+    }
+    std::string pattern = (temp / ("panelhost-serve-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot make a temporary folder in " + fs::temp_directory_path(ec).string();
         return false;
     }
@@ -194,19 +181,18 @@ bool Session::make_window(std::string& error) {
             module = file.stem().string();
         }
         for (const std::string& f : module_folders("", {})) folders_.push_back(f);
-        std::vector<std::string> names = options_.gauges;
-        if (names.empty()) {
-            // Every gauge of the module, in its table's order.
+        module_ = module;
+        // No names: every gauge of the module, which the worker reads from it.
+        all_gauges_ = options_.gauges.empty();
+        if (all_gauges_) {
             const std::string file = find_module_file(module, folders_);
-            LoadedModule probe;
-            if (file.empty() || !probe.open(file, error)) {
-                if (file.empty()) error = "cannot find module " + module;
+            if (file.empty()) {
+                error = "cannot find module " + module;
                 return false;
             }
-            for (gauge::GaugeHeader* const* g = probe.gauge_table(); *g != nullptr; ++g)
-                if ((*g)->name != nullptr) names.push_back((*g)->name);
+            module_files_[module] = file;
         }
-        for (const std::string& text : names) {
+        for (const std::string& text : options_.gauges) {
             PanelGauge line;
             line.key = "gauge" + std::to_string(window_.gauges.size());
             const std::size_t comma = text.find(',');
@@ -250,81 +236,93 @@ bool Session::make_window(std::string& error) {
 bool Session::load(std::string& error) {
     // Each load runs copies of the module files in a folder of its own: the
     // loader would hand back a module of the same path that is still mapped,
-    // and the build may rewrite a file while it is loaded.
-    const std::string folder = temp_dir_ + "/load-" + std::to_string(++loads_);
+    // and the build may rewrite a file while it is loaded. Only the copies in
+    // use are kept.
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!load_dir_.empty()) fs::remove_all(load_dir_, ec);
+    load_dir_ = temp_dir_ + "/load-" + std::to_string(++loads_);
+    fs::create_directories(load_dir_, ec);
     for (const auto& [name, file] : module_files_) {
         if (file.empty()) continue;
         if (const auto stamp = stamp_of(file)) stamps_[name] = pending_[name] = *stamp;
-        fs::copy_file(file, folder + "/" + name + ".so", fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(file, load_dir_ + "/" + name + ".so", fs::copy_options::overwrite_existing, ec);
         if (ec) {
             error = "cannot copy module " + file + ": " + ec.message();
             return false;
         }
     }
     faulted_ = false;
-    try {
-        run_ = std::make_unique<PanelRun>(window_, std::vector<std::string>{folder},
-                                          RunOptions{.values = &values_, .guard = run_guarded, .stop_on_fault = false,
-                                                     .keep_events = true});
-    } catch (const std::exception& e) {
-        fault(e.what());
-    }
-    if (run_) drain();
-    if (!run_ || faulted_) {
-        error = faults_.empty() ? "the panel did not start" : faults_.back();
+    gauges_.clear();
+    std::string executable = options_.worker;
+    if (executable.empty()) executable = fs::read_symlink("/proc/self/exe", ec).string();
+    if (!memory_.ok()) {
+        error = "cannot make the memory the module worker shares";
         return false;
     }
-    if (side_by_side_)
-        for (const PlacedGauge& g : run_->gauges())
-            if (g.instance == nullptr) {
-                error = "module " + g.config->module + " has no gauge \"" + g.config->gauge + "\"";
-                return false;
-            }
-    update_gauges(0);
-    frames_.assign(run_->gauges().size(), std::string());
-    for (const PlacedGauge& g : run_->gauges())
-        if (g.module != nullptr && !renderers_.count(g.module))
-            renderers_[g.module] = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
-    int x = 0, y = 0, row_height = 0;
-    for (PlacedGauge& g : run_->gauges()) {
-        run_->place(g);
-        if (!side_by_side_) continue;
-        // Laid out here: each gauge at its own size, in rows.
-        if (g.instance != nullptr && !g.instance->state.empty())
-            if (const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap)) {
-                g.w = b->width;
-                g.h = b->height;
-            }
-        if (x > 0 && x + g.w > kLayoutWidth) {
-            x = 0;
-            y += row_height + kLayoutGap;
-            row_height = 0;
-        }
-        g.x = x;
-        g.y = y;
-        x += g.w + kLayoutGap;
-        row_height = std::max(row_height, g.h);
+    worker_ = std::make_unique<ModuleWorker>(executable, memory_.fd(), memory_.get());
+    if (!worker_->start(error)) {
+        worker_.reset();
+        return false;
     }
+    Json lines = Json::array();
+    for (const PanelGauge& line : window_.gauges) {
+        Json l{{"key", line.key}, {"module", line.module}, {"gauge", line.gauge}, {"x", line.x}, {"y", line.y}};
+        if (line.width) l["width"] = *line.width;
+        if (line.height) l["height"] = *line.height;
+        if (line.parameters) l["parameters"] = *line.parameters;
+        lines.push_back(std::move(l));
+    }
+    const std::optional<Json> reply = ask({{"request", "open"},
+                                           {"lines", std::move(lines)},
+                                           {"module", module_},
+                                           {"all", all_gauges_},
+                                           {"side_by_side", side_by_side_},
+                                           {"folder", load_dir_}},
+                                          kOpenSeconds);
+    if (!reply) {
+        error = faults_.empty() ? "the module worker did not start the panel" : faults_.back();
+        return false;
+    }
+    if (reply->contains("error")) {
+        error = (*reply)["error"].get<std::string>();
+        worker_.reset();
+        return false;
+    }
+    for (const Json& g : (*reply)["gauges"])
+        gauges_.push_back({.name = g["name"], .label = g["label"], .key = g["key"], .shown = g["shown"],
+                           .x = g["x"], .y = g["y"], .w = g["width"], .h = g["height"],
+                           .bitmap_w = g["bitmap_width"], .bitmap_h = g["bitmap_height"], .mouse = g["mouse"]});
+    if (all_gauges_ && window_.gauges.empty())
+        for (const Json& l : (*reply)["lines"]) {
+            PanelGauge line;
+            line.key = "gauge" + std::to_string(window_.gauges.size());
+            line.module = l["module"];
+            line.gauge = l["gauge"];
+            window_.gauges.push_back(std::move(line));
+        }
+    frames_.assign(gauges_.size(), std::string());
     if (width_ == 0 || height_ == 0 || side_by_side_) {
         // The box round all gauges.
-        for (const PlacedGauge& g : run_->gauges()) {
-            width_ = std::max(width_, g.x + g.w);
-            height_ = std::max(height_, g.y + g.h);
-        }
+        width_ = (*reply)["box"][0];
+        height_ = (*reply)["box"][1];
     }
     return true;
 }
 
 void Session::unload() {
-    renderers_.clear();  // they hold the modules' bitmaps
-    // Kills every instance, in reverse order; a run whose module crashed
-    // calls nothing and gives its memory up.
-    run_.reset();
+    worker_.reset();  // the worker takes every gauge down, in reverse order, and ends
+    gauges_.clear();
 }
 
-void Session::fault(const std::string& message) {
+void Session::fault(const std::string& said) {
+    // The user knows the modules by the files they gave, not by our copies.
+    std::string message = said;
+    if (!load_dir_.empty())
+        for (const auto& [name, file] : module_files_) {
+            const std::string copy = load_dir_ + "/" + name + ".so";
+            for (std::size_t at = message.find(copy); at != std::string::npos; at = message.find(copy, at + file.size()))
+                message.replace(at, copy.size(), file);
+        }
     if (!fault_seen_.insert(message).second) return;  // each fault once, not every tick
     faults_.push_back(message);
     if (faults_.size() > kMaxFaults) faults_.erase(faults_.begin());
@@ -341,11 +339,40 @@ void Session::EffectStore::set(std::int32_t id, double value) {
     else session.values_.set_number(id, value);
 }
 
-void Session::drain() {
-    for (const RunFault& f : run_->take_faults()) fault(f.message);
-    for (const std::string& n : run_->take_notes()) fault("note: " + n);
-    apply_events(run_->take_events());
-    faulted_ = faulted_ || run_->faulted();
+std::optional<Json> Session::ask(const Json& request, double seconds) {
+    if (!worker_) return std::nullopt;
+    std::string error;
+    std::optional<Json> reply = worker_->ask(request, seconds, error);
+    if (!reply) {
+        // What it was doing, as it noted before each call into a module.
+        const WorkerShared& where = *memory_.get();
+        std::string doing = where.phase;
+        if (where.gauge >= 0 && where.gauge < static_cast<std::int32_t>(window_.gauges.size())) {
+            const PanelGauge& line = window_.gauges[static_cast<std::size_t>(where.gauge)];
+            doing += " of " + line.key + " (" + line.module + "!" + line.gauge + ")";
+        } else if (where.module[0] != '\0') {
+            const auto file = module_files_.find(where.module);
+            doing += std::string(" of ") + where.module + (file != module_files_.end() ? " (" + file->second + ")" : "");
+        }
+        faulted_ = true;
+        worker_.reset();
+        fault(error + " in " + doing + "; it is not called again until a module file changes");
+        broadcast_.message(state_json().dump());
+        return std::nullopt;
+    }
+    drain(*reply);
+    return reply;
+}
+
+void Session::drain(const Json& reply) {
+    for (const Json& f : reply.value("faults", Json::array())) fault(f.get<std::string>());
+    for (const Json& n : reply.value("notes", Json::array())) fault("note: " + n.get<std::string>());
+    std::vector<KeyEvent> events;
+    for (const Json& e : reply.value("events", Json::array()))
+        events.push_back({e[0].get<std::uint32_t>(), e[1].get<std::int32_t>()});
+    apply_events(events);
+    for (const Json& id : reply.value("sounds", Json::array()))
+        broadcast_.message(Json{{"type", "sound"}, {"sound", id}}.dump());
 }
 
 void Session::apply_events(const std::vector<KeyEvent>& events) {
@@ -360,16 +387,6 @@ void Session::apply_events(const std::vector<KeyEvent>& events) {
     }
 }
 
-void Session::update_gauges(double seconds) {
-    run_->tick(seconds);
-    drain();
-    for (const standin::SoundOp& op : standin::take_sound_ops()) {
-        if (op.op != "play") continue;
-        for (const standin::SoundField& f : op.fields)
-            if (f.key == "sound") broadcast_.message(Json{{"type", "sound"}, {"sound", f.number}}.dump());
-    }
-}
-
 void Session::tick() {
     std::lock_guard lock(mutex_);
     const double dt = options_.update_seconds;
@@ -378,44 +395,41 @@ void Session::tick() {
     if (flight_ && playing_) {
         flight_time_ = std::min(flight_time_ + dt, flight_->duration);
         sample_flight();
-        // The flight's clicks that are due, on the first shown instance of their gauge.
+        // The flight's clicks that are due, on the first shown instance of their
+        // gauge, as a real mouse makes them: the button down, then up.
         for (const FlightClick& c : clicks_->due(flight_time_)) {
-            if (!run_ || faulted_) break;
-            if (!run_->click(c.gauge, c.x, c.y))
+            if (!worker_ || faulted_) break;
+            const auto g = std::find_if(gauges_.begin(), gauges_.end(),
+                                        [&](const ServedGauge& s) { return s.shown && s.name == c.gauge; });
+            if (g == gauges_.end()) {
                 fault("note: flight line " + std::to_string(c.line) + " clicks " + c.gauge +
                       ", which the panel does not show");
-            drain();
+                continue;
+            }
+            for (const std::uint32_t flags : {gauge::kMouseLeftSingle, gauge::kMouseLeftRelease})
+                if (!ask({{"request", "click"}, {"gauge", g - gauges_.begin()}, {"x", c.x}, {"y", c.y}, {"flags", flags}},
+                         kCallSeconds))
+                    break;
         }
         if (flight_time_ >= flight_->duration) playing_ = false;
         broadcast_.message(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     }
     effects_.advance(dt, effect_values_);
-    if (run_ && !faulted_) {
-        update_gauges(dt);
-        draw_changed();
-    }
+    if (worker_ && !faulted_)
+        if (const std::optional<Json> reply = ask({{"request", "tick"}, {"seconds", dt}}, kCallSeconds))
+            draw(reply->value("frames", Json::array()));
     send_values();
 }
 
-void Session::draw_changed() {
-    auto& gauges = run_->gauges();
-    for (std::size_t i = 0; i < gauges.size(); ++i) {
-        PlacedGauge& g = gauges[i];
-        if (g.instance == nullptr || !g.instance->updated) continue;
-        // On a panel the background's pure black is transparent too, as the
-        // simulator lets the panel show round a round instrument.
-        const GaugeRenderer::Frame& frame = renderers_.at(g.module)->frame(*g.instance);
-        if (!frame.result.ok) {
-            fault(g.config->key + ": cannot draw " + g.label + ": " + frame.result.error);
-            continue;
-        }
-        for (int id : frame.result.missing_bitmaps)
-            fault("note: " + g.label + " is drawn without bitmap " + std::to_string(id));
-        if (!frame.redrawn && !frames_[i].empty()) continue;  // nothing moved: nothing to send
+void Session::draw(const Json& frames) {
+    for (const Json& f : frames) {
+        const std::size_t i = f["gauge"];
+        if (i >= frames_.size()) continue;
+        const Json::binary_t& png = f["png"].get_binary();
         frames_[i] = Json{{"type", "frame"},
                           {"gauge", static_cast<int>(i + 1)},
                           {"tick", ticks_.load()},
-                          {"png", base64(fast_png(frame.surface))}}
+                          {"png", base64(std::string(png.begin(), png.end()))}}
                          .dump();
         broadcast_.frame(static_cast<int>(i + 1), frames_[i]);
     }
@@ -465,30 +479,19 @@ Json Session::state_json() const {
 Json Session::panel() {
     std::lock_guard lock(mutex_);
     Json gauges = Json::array();
-    if (run_) {
-        int id = 0;
-        for (PlacedGauge& g : run_->gauges()) {
-            ++id;
-            int bw = 0, bh = 0;
-            if (g.instance != nullptr && !g.instance->state.empty())
-                if (const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap)) {
-                    bw = b->width;
-                    bh = b->height;
-                }
-            gauges.push_back({{"id", id},
-                              {"name", g.config->gauge},
-                              {"label", g.label},
-                              {"shown", g.instance != nullptr},
-                              {"x", g.x},
-                              {"y", g.y},
-                              {"width", g.w},
-                              {"height", g.h},
-                              {"bitmap_width", bw},
-                              {"bitmap_height", bh},
-                              {"mouse", g.instance ? mouse_boxes(g.instance->driver->mouse(*g.instance))
-                                                   : Json::array()}});
-        }
-    }
+    int id = 0;
+    for (const ServedGauge& g : gauges_)
+        gauges.push_back({{"id", ++id},
+                          {"name", g.name},
+                          {"label", g.label},
+                          {"shown", g.shown},
+                          {"x", g.x},
+                          {"y", g.y},
+                          {"width", g.w},
+                          {"height", g.h},
+                          {"bitmap_width", g.bitmap_w},
+                          {"bitmap_height", g.bitmap_h},
+                          {"mouse", g.mouse}});
     Json groups = Json::array();
     for (const std::string& name : gauge_names_) {
         Json vars = Json::array();
@@ -533,18 +536,33 @@ std::vector<std::string> Session::snapshot_locked() {
     return out;
 }
 
-PlacedGauge& Session::gauge(int id) {
-    if (!run_ || id < 1 || id > static_cast<int>(run_->gauges().size()))
+Session::ServedGauge& Session::gauge(int id) {
+    if (id < 1 || id > static_cast<int>(gauges_.size()))
         throw RequestError(404, "no gauge " + std::to_string(id) + " on this panel");
-    PlacedGauge& g = run_->gauges()[id - 1];
-    if (g.instance == nullptr) throw RequestError(409, g.label + " is not loaded; it is drawn as a box");
+    ServedGauge& g = gauges_[static_cast<std::size_t>(id - 1)];
+    if (!g.shown) throw RequestError(409, g.label + " is not loaded; it is drawn as a box");
     return g;
 }
 
 Json Session::set_variable(const std::string& name, double value) {
     std::lock_guard lock(mutex_);
     const std::optional<VariableName> variable = resolve_variable(name);
-    if (!variable || variable->info == nullptr) throw RequestError(400, unknown_variable_message(name.substr(0, 64)));
+    if (!variable || variable->info == nullptr) {
+        // The name as the message shows it: a control character (a NUL too,
+        // which would end the message) as \xHH.
+        std::string shown;
+        for (const char c : name.substr(0, 64)) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x20 && b != 0x7F) {
+                shown += c;
+                continue;
+            }
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            shown += hex;
+        }
+        throw RequestError(400, unknown_variable_message(shown));
+    }
     const VariableInfo& info = *variable->info;
     if (!std::isfinite(value) || std::fabs(value) > 1e9)
         throw RequestError(400, "value of \"" + name + "\" must be a finite number within 1e9");
@@ -558,19 +576,18 @@ Json Session::set_variable(const std::string& name, double value) {
 
 // The gauge's background size, the bounds of the points a page may send; a
 // gauge without its background is clicked within its box on the panel.
-static std::pair<int, int> background_size(const PlacedGauge& g) {
-    const Bitmap* b = g.instance->state.empty() ? nullptr : g.module->bitmaps->get(g.instance->state.front().bitmap);
-    return b ? std::pair{b->width, b->height} : std::pair{g.w, g.h};
+static std::pair<int, int> background_size(int bitmap_w, int bitmap_h, int w, int h) {
+    return bitmap_w > 0 ? std::pair{bitmap_w, bitmap_h} : std::pair{w, h};
 }
 
 Json Session::click(int id, int x, int y, std::uint32_t flags, MouseAction action) {
     std::lock_guard lock(mutex_);
-    PlacedGauge& g = gauge(id);
-    const auto [w, h] = background_size(g);
+    const ServedGauge& g = gauge(id);
+    const auto [w, h] = background_size(g.bitmap_w, g.bitmap_h, g.w, g.h);
     if (x < 0 || y < 0 || x >= w || y >= h)
         throw RequestError(400, "point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + g.label +
                                     " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
-    if (faulted_) throw RequestError(409, "a module crashed; it is not called until its file changes");
+    if (faulted_ || !worker_) throw RequestError(409, "a module crashed; it is not called until its file changes");
     // What a real mouse reports: the button going down (the page's flags,
     // by default a left click), the pointer dragged or the button held with
     // it down, the button coming up. The host acts only on rows that ask for
@@ -581,34 +598,25 @@ Json Session::click(int id, int x, int y, std::uint32_t flags, MouseAction actio
     case MouseAction::repeat: flags = gauge::kMouseRepeat; break;
     case MouseAction::up: flags = gauge::kMouseLeftRelease; break;
     }
-    MouseHit hit;
-    const std::vector<KeyEvent> events = click_at(g, x, y, flags, hit);
-    if (faulted_) throw RequestError(500, faults_.back());
+    const std::optional<Json> reply =
+        ask({{"request", "click"}, {"gauge", id - 1}, {"x", x}, {"y", y}, {"flags", flags}}, kCallSeconds);
+    if (!reply) throw RequestError(500, faults_.back());
+    if (reply->contains("error")) throw RequestError(500, (*reply)["error"].get<std::string>());
     Json sent = Json::array();
-    for (const KeyEvent& e : events) sent.push_back({{"event", e.event}, {"value", e.value}});
-    const char* what = !hit.acted ? "none" : hit.child->function != nullptr ? "function" : "event";
-    return {{"click", id}, {"hit", what}, {"row", hit.row}, {"events", std::move(sent)}};
-}
-
-std::vector<KeyEvent> Session::click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit) {
-    hit = run_->click(g, {x, y}, flags);
-    std::vector<KeyEvent> events = run_->take_events();
-    apply_events(events);
-    drain();
-    return events;
+    for (const Json& e : reply->value("events", Json::array())) sent.push_back({{"event", e[0]}, {"value", e[1]}});
+    return {{"click", id}, {"hit", (*reply)["hit"]}, {"row", (*reply)["row"]}, {"events", std::move(sent)}};
 }
 
 Json Session::help(int id, int x, int y) {
     std::lock_guard lock(mutex_);
-    PlacedGauge& g = gauge(id);
-    const auto [w, h] = background_size(g);
+    const ServedGauge& g = gauge(id);
+    const auto [w, h] = background_size(g.bitmap_w, g.bitmap_h, g.w, g.h);
     if (x < 0 || y < 0 || x >= w || y >= h) throw RequestError(400, "point is outside the gauge");
-    try {
-        const MouseHit hit = g.module->host->help(*g.instance, {x, y});
-        return {{"help", hit.help_id}, {"cursor", hit.cursor}};
-    } catch (const HostError& e) {
-        throw RequestError(500, e.what());
-    }
+    if (faulted_ || !worker_) throw RequestError(409, "a module crashed; it is not called until its file changes");
+    const std::optional<Json> reply = ask({{"request", "help"}, {"gauge", id - 1}, {"x", x}, {"y", y}}, kCallSeconds);
+    if (!reply) throw RequestError(500, faults_.back());
+    if (reply->contains("error")) throw RequestError(500, (*reply)["error"].get<std::string>());
+    return {{"help", (*reply)["help"]}, {"cursor", (*reply)["cursor"]}};
 }
 
 Json Session::flight_control(const std::string& action, std::optional<double> time) {
@@ -639,13 +647,11 @@ Json Session::flight_control(const std::string& action, std::optional<double> ti
 
 std::optional<std::vector<unsigned char>> Session::wave(int id) {
     std::lock_guard lock(mutex_);
-    if (!run_) return std::nullopt;
-    for (const PlacedGauge& g : run_->gauges()) {
-        if (g.module == nullptr) continue;
-        if (const auto bytes = module_resource(g.module->module, ResourceType::wave, id))
-            return std::vector<unsigned char>(bytes->begin(), bytes->end());
-    }
-    return std::nullopt;
+    if (faulted_ || !worker_) return std::nullopt;
+    const std::optional<Json> reply = ask({{"request", "wave"}, {"id", id}}, kCallSeconds);
+    if (!reply || !reply->contains("wav")) return std::nullopt;
+    const Json::binary_t& bytes = (*reply)["wav"].get_binary();
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 void Session::watch_modules() {
@@ -665,7 +671,9 @@ void Session::watch_modules() {
     fault_seen_.clear();
     if (!load(error)) {
         faulted_ = true;  // wait for the next change
+        worker_.reset();
         fault("reload failed: " + error);
+        broadcast_.message(state_json().dump());
         return;
     }
     broadcast_.message(state_json().dump());

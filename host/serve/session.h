@@ -1,10 +1,11 @@
-// The live panel: a panel window's gauges (each module loaded once, with its
-// own host), driven at the host's tick on a thread of its own. Variables come
-// from the page (sliders), from a flight, and from the key events the gauges
-// send (through the effects table); each tick the gauges are updated, and
-// every gauge whose drawing state changed is drawn and pushed to the open
-// pages. Every call into a module holds the session's lock, so the modules
-// run one call at a time, as they would in the simulator.
+// The live panel: a panel window's gauges, run by a worker process
+// (host/serve/worker.h: the server never runs module code), driven at the
+// host's tick on a thread of its own. Variables come from the page (sliders),
+// from a flight, and from the key events the gauges send (through the effects
+// table); each tick the worker updates the gauges and draws every gauge whose
+// drawing state changed, and the frames are pushed to the open pages. Every
+// request to the worker holds the session's lock, so the modules run one call
+// at a time, as they would in the simulator.
 #pragma once
 
 #include <atomic>
@@ -19,16 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/draw/bitmaps.h"
 #include "host/core/catalogue.h"
 #include "host/core/host.h"
-#include "host/panel/run.h"
 #include "host/panel/config.h"
 #include "host/serve/broadcast.h"
 #include "host/serve/effects.h"
 #include "host/flight/flight.h"
 #include "host/flight/player.h"
-#include "host/draw/render.h"
+#include "host/serve/worker.h"
 
 namespace panelhost {
 
@@ -43,6 +42,7 @@ struct ServeOptions {
     std::string flight;                  // a flight CSV to offer, or empty
     bool effects = true;                 // false: key events are shown, not acted on
     double update_seconds = 1.0 / 18;
+    std::string worker;                  // the executable that runs the modules; empty: this one
 };
 
 // A request the session refuses: an HTTP status and the message for it.
@@ -99,48 +99,61 @@ private:
         long long mtime = 0, size = -1, inode = 0;
         bool operator==(const FileStamp&) const = default;
     };
+    // A gauge as the worker placed it.
+    struct ServedGauge {
+        std::string name, label, key;
+        bool shown = false;
+        int x = 0, y = 0, w = 0, h = 0;  // on the window, design units
+        int bitmap_w = 0, bitmap_h = 0;  // its background; 0 when it has none
+        Json mouse;
+    };
 
     static std::optional<FileStamp> stamp_of(const std::string& path);
     std::vector<std::string> snapshot_locked();
     bool make_window(std::string& error);
     bool load(std::string& error);
     void unload();
-    void fault(const std::string& message);
+    void fault(const std::string& said);
     // A variable in host units into the store, as the host delivers it.
     void set_value(const VariableInfo& info, double host);
-    // The run's faults, notes and key events after a call into the modules.
-    void drain();
+    // Asks the worker; none when it did not answer (reported, and the worker
+    // is gone until a module file changes). Drains what the reply reports.
+    std::optional<Json> ask(const Json& request, double seconds);
+    void drain(const Json& reply);
     void apply_events(const std::vector<KeyEvent>& events);
-    void update_gauges(double seconds);
-    void draw_changed();
+    void draw(const Json& frames);
     void send_values();
     void watch_modules();
-    PlacedGauge& gauge(int id);
+    ServedGauge& gauge(int id);
     Json values_json(bool all);
     void sample_flight();
-    std::vector<KeyEvent> click_at(PlacedGauge& g, int x, int y, std::uint32_t flags, MouseHit& hit);
     Json flight_json() const;
     Json state_json() const;
 
     ServeOptions options_;
     std::mutex mutex_;
     PanelParse parsed_;                        // the panel.cfg, when there is one
-    PanelWindow window_;                       // the window shown (the run keeps a reference)
-    bool side_by_side_ = false;                // laid out here, not by a panel.cfg
+    PanelWindow window_;                       // the window shown
+    bool side_by_side_ = false;                // laid out by the worker, not by a panel.cfg
+    bool all_gauges_ = false;                  // side by side: every gauge of `module_`
+    std::string module_;                       // the module of gauges named without one
     std::vector<std::string> folders_;         // where modules are found
     std::map<std::string, std::string> module_files_;  // module name -> its file
     std::map<std::string, FileStamp> stamps_, pending_;
     std::string temp_dir_;
+    std::string load_dir_;                     // the copies of the modules in use
     int loads_ = 0;
-    std::unique_ptr<PanelRun> run_;
+    WorkerMemory memory_;                      // shared with every worker of this server
+    std::unique_ptr<ModuleWorker> worker_;
+    std::vector<ServedGauge> gauges_;          // in panel order
     std::vector<std::string> frames_;          // per gauge, in panel order: the frame message last sent
-    std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;
     int width_ = 0, height_ = 0;               // the window, design units
     std::string background_png_;
     std::vector<std::string> gauge_names_;     // distinct, in panel order
-    // The one store of the variables, in host units: the gauges read it (every
-    // module's host), the page and the effects write it; it outlives reloads.
-    VariableStore values_;
+    // The one store of the variables, in host units, in the memory the worker
+    // maps: the gauges read it, the page, the flight and the effects write it;
+    // it outlives reloads.
+    VariableStore values_{memory_.get()->values};
     std::set<std::int32_t> tracked_;           // the variables the page shows
     HostValues sent_;                          // as last sent to the pages
     EffectEngine effects_;
@@ -156,7 +169,7 @@ private:
     std::optional<ClickSchedule> clicks_;
     bool playing_ = false;
     double flight_time_ = 0;
-    bool faulted_ = false;                     // a module crashed: not called until reloaded
+    bool faulted_ = false;                     // the worker died: no module is called until a file changes
     std::vector<std::string> faults_;          // reported, newest last
     std::set<std::string> fault_seen_;
     Broadcast broadcast_;

@@ -6,10 +6,14 @@ the variables of all of them.
 - frames per second pushed, at the host's tick (1/18 s) and flat out
   (--update-time 0.005), counting gauge pictures and whole-panel updates;
 - latency from a slider change (POST /api/set) to the airspeed's new frame
-  on the stream, with the flight paused.
+  on the stream, with the flight paused;
+- requests on kept-alive connections (POST /api/set, as a dragged slider
+  sends them), one client and 20 at once: requests per second and the
+  latency of each, median and tail.
 
 usage: bench_serve.py BIN_DIR [--seconds S]"""
 import argparse
+import concurrent.futures
 import http.client
 import json
 import os
@@ -21,7 +25,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from serve_support import Server, wait_for  # noqa: E402
+from serve_support import OWN_PAGE, Server, wait_for  # noqa: E402
 
 # Variables that move every gauge of the panel (host units, by id).
 MOVING = {61: (40, 200), 62: (0, 90), 74: (0, 9000), 614: (0, 760), 65: (-2000, 2000), 84: (0, 359),
@@ -50,7 +54,7 @@ class Stream:
         self.frames = []
         self.lock = threading.Lock()
         self.conn = http.client.HTTPConnection(server.host, timeout=30)
-        self.conn.request("GET", "/api/events")
+        self.conn.request("GET", "/api/events", headers=OWN_PAGE)
         self.sock = self.conn.sock  # the response may take it over
         self.resp = self.conn.getresponse()
         threading.Thread(target=self._read, daemon=True).start()
@@ -112,6 +116,41 @@ def latency(panelhost, samples):
         return out
 
 
+def kept_alive_client(host, start, end):
+    """One client of kept_alive, in a process of its own (the clients must
+    not share one interpreter's lock): its latencies in ms, and how many
+    requests failed on a connection the server closed."""
+    body = json.dumps({"variable": "airspeed", "value": 80}).encode()
+    conn = http.client.HTTPConnection(host, timeout=10)
+    ms, closed = [], 0
+    time.sleep(max(0.0, start - time.time()))
+    while time.time() < end:
+        t0 = time.perf_counter()
+        try:
+            conn.request("POST", "/api/set", body, {"Content-Type": "application/json"})
+            conn.getresponse().read()
+        except (OSError, http.client.HTTPException):
+            conn.close()
+            closed += 1
+            continue
+        ms.append((time.perf_counter() - t0) * 1000)
+    conn.close()
+    return ms, closed
+
+
+def kept_alive(panelhost, clients, seconds):
+    """(requests per second, sorted latencies in ms, requests failed on a
+    closed connection) of `clients` clients, each on a kept-alive connection
+    (a new one when the server closes it), sending /api/set for `seconds`."""
+    with Server(panelhost, ["Airspeed", "Altimeter", "HSI"]) as s:
+        start = time.time() + 1  # the processes started
+        with concurrent.futures.ProcessPoolExecutor(clients) as pool:
+            results = list(pool.map(kept_alive_client, [s.host] * clients, [start] * clients,
+                                    [start + seconds] * clients))
+        ms = sorted(m for out, _ in results for m in out)
+        return len(ms) / seconds, ms, sum(closed for _, closed in results)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bin")
@@ -128,6 +167,13 @@ def main():
     ms.sort()
     print("slider change to new frame: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms (%d samples)"
           % (statistics.median(ms), ms[int(len(ms) * 0.9) - 1], ms[-1], len(ms)))
+    for clients in (1, 20):
+        rate, ms, closed = kept_alive(panelhost, clients, max(1.0, args.seconds / 2))
+        print("kept-alive requests, %d client%s: %.0f requests/s, median %.2f ms, 90th percentile %.2f ms, "
+              "99th %.2f ms (%d requests, %d failed on a closed connection)"
+              % (clients, "" if clients == 1 else "s", rate, statistics.median(ms), ms[int(len(ms) * 0.9)],
+                 ms[int(len(ms) * 0.99)], len(ms), closed))
+        ok = ok and len(ms) > 0
     return 0 if ok else 1
 
 

@@ -1,8 +1,10 @@
 """Starts and stops `panelhost serve` for the tests: a free port chosen by the
-server itself (--port 0), bounded waits, and the server always ended."""
+server itself (--port 0), bounded waits, and the server always ended; raw
+connections for requests no ordinary client sends."""
 import json
 import os
 import re
+import socket
 import subprocess
 import threading
 import time
@@ -51,6 +53,17 @@ class Server:
             status, raw, kind = e.code, e.read(), e.headers.get("Content-Type", "")
         return status, json.loads(raw) if kind.startswith("application/json") else raw
 
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def connect(self, timeout=10):
+        """A raw connection to the server (TCP_NODELAY, as a browser's)."""
+        host, port = self.host.rsplit(":", 1)
+        sock = socket.create_connection((host, int(port)), timeout=timeout)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        return sock
+
     def alive(self):
         return self.process.poll() is None
 
@@ -82,11 +95,16 @@ def wait_for(predicate, timeout, what):
     raise AssertionError("timed out after %g s waiting for %s" % (timeout, what))
 
 
+# What a browser sends with the page's own requests; the push stream is
+# refused without it (or the page's token).
+OWN_PAGE = {"Sec-Fetch-Site": "same-origin"}
+
+
 def events(server, count, timeout=10):
     """The first `count` messages of the push stream."""
     import http.client
     conn = http.client.HTTPConnection(server.host, timeout=timeout)
-    conn.request("GET", "/api/events")
+    conn.request("GET", "/api/events", headers=OWN_PAGE)
     resp = conn.getresponse()
     out = []
     while len(out) < count:
@@ -97,3 +115,59 @@ def events(server, count, timeout=10):
             out.append(json.loads(line[6:]))
     conn.close()
     return out
+
+
+def memory_kb(pid, field):
+    """A process's VmRSS or VmHWM (peak), in kB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError("no %s for process %d" % (field, pid))
+
+
+def read_head(sock, timeout):
+    """(status, {lower-case name: value}, bytes after the head) of the response
+    coming on `sock` within `timeout` s; None when none comes (the connection
+    closed or the time ran out)."""
+    end = time.monotonic() + timeout
+    data = b""
+    while b"\r\n\r\n" not in data:
+        left = end - time.monotonic()
+        if left <= 0:
+            return None
+        sock.settimeout(left)
+        try:
+            chunk = sock.recv(65536)
+        except (socket.timeout, OSError):
+            return None
+        if not chunk:
+            return None
+        data += chunk
+    head, rest = data.split(b"\r\n\r\n", 1)
+    lines = head.decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return int(lines[0].split()[1]), headers, rest
+
+
+def read_response(sock, timeout):
+    """(status, headers, body) of a response with a Content-Length; None as read_head."""
+    end = time.monotonic() + timeout
+    got = read_head(sock, timeout)
+    if got is None:
+        return None
+    status, headers, body = got
+    length = int(headers.get("content-length", "0"))
+    while len(body) < length and time.monotonic() < end:
+        sock.settimeout(max(0.01, end - time.monotonic()))
+        try:
+            chunk = sock.recv(65536)
+        except (socket.timeout, OSError):
+            break
+        if not chunk:
+            break
+        body += chunk
+    return status, headers, body

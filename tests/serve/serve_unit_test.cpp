@@ -14,7 +14,6 @@
 #include "host/core/catalogue.h"
 #include "host/serve/broadcast.h"
 #include "host/serve/effects.h"
-#include "host/core/guard.h"
 
 #ifndef VANDOR_README_PATH
 // The repository's README.md, from this file's place (tests/serve/).
@@ -261,15 +260,6 @@ TEST(Readme, KeyEventsAreTheCataloguesInHexWithTheirNames) {
     }
 }
 
-TEST(Guard, ACrashInsideIsReportedAndTheCallerGoesOn) {
-    std::string what;
-    EXPECT_FALSE(run_guarded([] { std::raise(SIGSEGV); }, what));
-    EXPECT_NE(what.find("crashed"), std::string::npos) << what;
-    int calls = 0;
-    EXPECT_TRUE(run_guarded([&] { ++calls; }, what));
-    EXPECT_EQ(calls, 1);
-}
-
 TEST(Broadcast, APageGetsEveryMessageAndOnlyTheNewestFrame) {
     Broadcast channel;
     const auto page = channel.join({"{\"type\":\"state\"}"});
@@ -283,6 +273,17 @@ TEST(Broadcast, APageGetsEveryMessageAndOnlyTheNewestFrame) {
     EXPECT_EQ(*channel.wait(*page, std::chrono::milliseconds(10)), ": idle\n\n");
     channel.close();
     EXPECT_FALSE(channel.wait(*page, std::chrono::milliseconds(10)));
+}
+
+TEST(Broadcast, ANewPageTakesTheOldestPlace) {
+    Broadcast channel;
+    std::vector<int> pages;
+    for (std::size_t i = 0; i < Broadcast::kMaxClients; ++i) pages.push_back(*channel.join({}));
+    channel.make_room();
+    ASSERT_TRUE(channel.join({}));
+    EXPECT_EQ(*channel.wait(pages[0], std::chrono::milliseconds(10)), Broadcast::kReplaced);
+    EXPECT_FALSE(channel.wait(pages[0], std::chrono::milliseconds(10)));
+    EXPECT_EQ(*channel.wait(pages[1], std::chrono::milliseconds(10)), ": idle\n\n");
 }
 
 TEST(Broadcast, PagesAreBounded) {

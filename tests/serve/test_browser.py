@@ -4,8 +4,9 @@
 Loads the page, drags the airspeed slider and sees the needle's pixels move,
 clicks the altimeter knob and sees the key event and the pressure window
 change, shows the mouse rectangles, plays a short flight and sees the 500-ft
-callout reported. A failing step leaves a screenshot and the page's log in
-OUT_DIR. With --screenshot FILE the finished page is saved there too.
+callout reported; after all that the browser's console must be empty. A
+failing step leaves a screenshot and the page's log in OUT_DIR. With
+--screenshot FILE the finished page is saved there too.
 
 usage: test_browser.py BIN_DIR OUT_DIR [--screenshot FILE]"""
 import argparse
@@ -45,6 +46,8 @@ return s;
 def browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    # The page's console, every level, for the check that a healthy page logs nothing.
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     for arg in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                 "--user-data-dir=" + profile, "--window-size=1500,1100", "--no-first-run",
                 "--disable-extensions", "--disable-background-networking", "--disable-component-update",
@@ -122,6 +125,18 @@ class Steps:
                    lambda: "sound 80" in self.driver.find_element(By.ID, "callouts").text)
         assert 80 in self.js("return panelStats.sounds")
 
+    def console_empty(self, server):
+        # Everything the page logged since it was loaded: a resource that failed to
+        # load (a 404 for an icon the browser guessed at), a script error, a warning.
+        logged = ["%s %s" % (e.get("level"), e.get("message")) for e in self.driver.get_log("browser")]
+        assert not logged, "the console holds:\n  " + "\n  ".join(logged)
+        icon = self.js("const l = document.querySelector('link[rel=icon]'); return l && l.href")
+        assert icon and icon.startswith("data:image/svg+xml,"), "the page's icon: %r" % icon
+        # A document without an icon of its own (the JSON of /api/panel in a tab)
+        # makes the browser ask for /favicon.ico: there is none, and no error.
+        status, body = server.request("GET", "/favicon.ico")
+        assert (status, body) == (204, b""), "/favicon.ico: %s %s" % (status, repr(body)[:80])
+
     def fail(self, step, error):
         shot = os.path.join(self.out, "failure-%s.png" % step)
         try:
@@ -153,7 +168,8 @@ def main():
             steps = Steps(driver, args.out)
             for name, step in [("load", lambda: steps.load(server.url)), ("airspeed", steps.drag_airspeed),
                                ("altimeter", steps.click_altimeter_knob),
-                               ("rectangles", steps.show_mouse_rectangles), ("flight", steps.fly)]:
+                               ("rectangles", steps.show_mouse_rectangles), ("flight", steps.fly),
+                               ("console", lambda: steps.console_empty(server))]:
                 try:
                     step()
                     print("ok", name)

@@ -27,6 +27,8 @@ CASES = [
     ("oversized body", "POST", "/api/set", BIG, {"Content-Type": "application/json"}, 413, "larger than 16384"),
     ("unknown variable", "POST", "/api/set", {"variable": "warp_factor", "value": 9}, {}, 400,
      'unknown variable "warp_factor"'),
+    ("unknown variable with a NUL", "POST", "/api/set", {"variable": "warp\u0000factor", "value": 9}, {}, 400,
+     'unknown variable "warp\\x00factor"'),
     ("malformed JSON", "POST", "/api/set", b'{"variable": "airspeed", "value": ', {"Content-Type": "application/json"},
      400, "not well-formed JSON"),
     ("JSON that is not an object", "POST", "/api/set", [1, 2], {}, 400, "must be a JSON object"),

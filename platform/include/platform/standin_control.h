@@ -2,6 +2,7 @@
 // machine is, and what it saw the modules do.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ void set_host_window(const std::string& class_name);
 
 // Fails the Nth platform call from now on (1 = the next call); 0 fails none.
 void fail_call(long n);
-// Counts one platform call; true when this call is to fail.
+// Counts one platform call; true when this call is to fail. NAME must live as
+// long as the process (a literal): the log keeps it.
 bool call_fails(const char* name);
 // Keeps the names of the platform calls from now on (off: keeps none, the
 // default, so that a long run does not grow).
@@ -35,10 +37,19 @@ struct SoundField {
 };
 struct SoundOp {
     std::string op;       // "create", "level", "load", "lock", "unlock", "position",
-                          // "volume", "play", "status", "release"; "fail" for an injected failure
+                          // "volume", "play", "status", "release"; "fail" for an injected failure;
+                          // "dropped" (field "ops": how many) for what the log could not keep
     std::vector<SoundField> fields;
 };
-// The operations since the last take, in order.
+// The log keeps the newest kKeptSoundOps operations since the last take, in
+// memory set aside once, so that a run nobody reads (a flight, a script
+// without `sounds`, thousands of gauge installs) holds no more than that. Past
+// it the oldest go, and the next take starts with one "dropped" operation that
+// counts them. A reader that takes at least once per kKeptSoundOps operations
+// sees every one: the `sounds` scenarios take after a few dozen (an install
+// of the radio altimeter with callouts records 67), the live server every tick.
+inline constexpr std::size_t kKeptSoundOps = 1024;
+// The operations since the last take, in order (after "dropped", if any).
 std::vector<SoundOp> take_sound_ops();
 
 // What the modules hold now: objects made and not yet released or freed.

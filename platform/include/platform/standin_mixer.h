@@ -1,9 +1,12 @@
-// What the modules' sound buffers played, as one sound track: the stand-in
-// keeps every stretch of play (a voice) of every buffer, from the simulated
-// time at which Play started it, at the volume the buffer had, until its end
-// or until it was stopped (released, its device released, moved with
-// SetCurrentPosition); a change of volume while it plays starts a new voice
-// at the new volume where the old one stops. The bench mixes them on demand.
+// What the modules' sound buffers played, as one sound track. From the first
+// clear_played() on (a flight asks for its track) the stand-in keeps every
+// stretch of play (a voice) of every buffer, from the simulated time at which
+// Play started it, at the volume the buffer had, until its end or until it was
+// stopped (released, its device released, moved with SetCurrentPosition); a
+// change of volume while it plays starts a new voice at the new volume where
+// the old one stops. The bench mixes them on demand. Before that first call
+// nothing is kept: each voice holds a copy of its buffer's bytes, and a run
+// that makes no track (a script, the live server) would only pile them up.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +35,7 @@ int played_rate();
 // voice of another rate resampled, the sum clipped to 16 bits.
 std::vector<std::int16_t> mix_played(double from, std::size_t count, int rate);
 
-// Forgets every voice (a new run).
+// Forgets every voice and keeps those played from now on (a new track).
 void clear_played();
 
 } // namespace standin
