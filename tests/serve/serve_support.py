@@ -161,7 +161,13 @@ def read_response(sock, timeout):
         return None
     status, headers, body = got
     length = int(headers.get("content-length", "0"))
-    while len(body) < length and time.monotonic() < end:
+    return status, headers, receive(sock, body, lambda b: len(b) >= length, end)
+
+
+def receive(sock, data, enough, end):
+    """`data` and what the socket gives after it, until enough(data) or the
+    monotonic time `end`, or the peer closes."""
+    while not enough(data) and time.monotonic() < end:
         sock.settimeout(max(0.01, end - time.monotonic()))
         try:
             chunk = sock.recv(65536)
@@ -169,5 +175,5 @@ def read_response(sock, timeout):
             break
         if not chunk:
             break
-        body += chunk
-    return status, headers, body
+        data += chunk
+    return data

@@ -27,7 +27,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from serve_support import OWN_PAGE, Server, memory_kb, read_head, read_response  # noqa: E402
+from serve_support import OWN_PAGE, Server, memory_kb, read_head, read_response, receive  # noqa: E402
 
 MAX_BODY = 16384
 WORKERS = 32      # the server's worker threads: 4 push-stream pages and 28 more
@@ -283,17 +283,7 @@ def open_stream(server, path, fields):
 
 def stream_until(sock, data, want, timeout):
     """The stream's bytes, from `data` on, until `want` (or what came within `timeout`)."""
-    end = time.monotonic() + timeout
-    while want not in data and time.monotonic() < end:
-        sock.settimeout(max(0.01, end - time.monotonic()))
-        try:
-            chunk = sock.recv(65536)
-        except (socket.timeout, OSError):
-            break
-        if not chunk:
-            break
-        data += chunk
-    return data
+    return receive(sock, data, lambda d: want in d, time.monotonic() + timeout)
 
 
 def push_stream(server):
@@ -397,18 +387,26 @@ def sigterm(panelhost):
 def main():
     panelhost = os.path.join(sys.argv[1], "panelhost")
     failures = []
+    parts = [whole_requests, slow_clients, deadline, push_stream, keep_alive]
+    failed_parts = 0
     with Server(panelhost, ["Airspeed", "Altimeter"]) as s:
-        for part in [whole_requests, slow_clients, deadline, push_stream, keep_alive]:
-            failures += part(s)
+        for part in parts:
+            found = part(s)
             status, _ = timed_get(s)
             if status != 200 or not s.alive():
-                failures.append("after %s the server does not serve (%s)" % (part.__name__, status))
+                found.append("after %s the server does not serve (%s)" % (part.__name__, status))
+            failures += found
+            failed_parts += bool(found)
+            if not s.alive():
                 break
-    failures += floods(panelhost)
-    failures += sigterm(panelhost)
+    for part in (floods, sigterm):
+        found = part(panelhost)
+        failures += found
+        failed_parts += bool(found)
     for f in failures:
         print("FAIL", f)
-    print("serve limits: %d failed" % len(failures))
+    total = len(parts) + 2
+    print("serve limits: %d passed, %d failed" % (total - failed_parts, failed_parts))
     return 1 if failures else 0
 
 
