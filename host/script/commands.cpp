@@ -255,6 +255,18 @@ ArgumentCount argument_count(const CommandSpec& command) {
     return n;
 }
 
+ArgumentCount script_argument_count(const CommandSpec& command) {
+    static const std::vector<ArgumentCount> counts = [] {
+        std::vector<ArgumentCount> out;
+        for (const CommandSpec& c : kScriptCommands) out.push_back(argument_count(c));
+        return out;
+    }();
+    const std::span<const CommandSpec> rows = kScriptCommands;
+    if (&command >= rows.data() && &command < rows.data() + rows.size())
+        return counts[static_cast<std::size_t>(&command - rows.data())];
+    return argument_count(command);
+}
+
 std::string usage(const CommandSpec& command) {
     const std::string line = *command.arguments ? std::string(command.name) + " " + command.arguments
                                                 : std::string(command.name);

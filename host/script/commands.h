@@ -52,6 +52,9 @@ struct ArgumentCount {
     std::size_t max = 0;  // SIZE_MAX: no limit
 };
 ArgumentCount argument_count(const CommandSpec& command);
+// The same for a row of script_commands(), read from its text once: a script
+// checks it on every line.
+ArgumentCount script_argument_count(const CommandSpec& command);
 
 // "click ID X Y [FLAGS]"; a subcommand: "panelhost NAME ARGUMENTS".
 std::string usage(const CommandSpec& command);

@@ -154,7 +154,7 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
             const CommandSpec* spec = find_script_command(args[0]);
             if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
             if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-            const ArgumentCount count = argument_count(*spec);
+            const ArgumentCount count = script_argument_count(*spec);
             if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
             if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
             out_.flush();
