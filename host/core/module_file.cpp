@@ -141,7 +141,21 @@ std::string module_file_problem(const std::string& path) {
     if (std::filesystem::is_directory(status)) return "it is a folder";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "the file cannot be read";
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In one read where the file tells its size (a module of megabytes read
+    // a character at a time was most of the bench's start-up); a stream with
+    // no size is read to its end.
+    std::vector<unsigned char> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size >= 0) {
+        in.seekg(0);
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        if (in.gcount() != size) return "the file cannot be read";
+    } else {
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) return "the file cannot be read";
     if (bytes.empty()) return "the file is empty";
     return module_format_problem(bytes.data(), bytes.size());
