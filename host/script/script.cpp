@@ -11,16 +11,16 @@
 
 namespace panelhost {
 
-std::int32_t int32_arg(const std::string& text, const std::string& what) {
+std::int32_t int32_arg(const std::string& text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
-    if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(what + " " + token_text(text) + " does not fit in 32 bits");
+    if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::int32_t>(v);
 }
 
-std::uint32_t word_arg(const std::string& text, const std::string& what) {
+std::uint32_t word_arg(const std::string& text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX))
-        throw ScriptError(what + " " + token_text(text) + " does not fit in 32 bits");
+        throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::uint32_t>(v);
 }
 
@@ -32,8 +32,12 @@ std::string token_text(const std::string& token) {
     return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
 }
 
-std::vector<std::string> tokenize(const std::string& line) {
-    std::vector<std::string> tokens;
+void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
+    std::size_t n = 0;
+    const auto put = [&](std::size_t from, std::size_t length) {
+        if (n == tokens.size()) tokens.emplace_back();
+        tokens[n++].assign(line, from, length);
+    };
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
@@ -43,22 +47,31 @@ std::vector<std::string> tokenize(const std::string& line) {
             break;
         } else if (c == '"') {
             const std::size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) throw ScriptError("unclosed double quote");
-            tokens.push_back(line.substr(i + 1, end - i - 1));
+            if (end == std::string::npos) {
+                tokens.resize(n);
+                throw ScriptError("unclosed double quote");
+            }
+            put(i + 1, end - i - 1);
             i = end + 1;
         } else {
             std::size_t end = i;
             while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
                    line[end] != '#')
                 ++end;
-            tokens.push_back(line.substr(i, end - i));
+            put(i, end - i);
             i = end;
         }
     }
+    tokens.resize(n);
+}
+
+std::vector<std::string> tokenize(const std::string& line) {
+    std::vector<std::string> tokens;
+    tokenize_into(line, tokens);
     return tokens;
 }
 
-std::int64_t parse_integer(const std::string& text, const std::string& what) {
+std::int64_t parse_integer(const std::string& text, std::string_view what) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -67,7 +80,7 @@ std::int64_t parse_integer(const std::string& text, const std::string& what) {
         base = 16;
         i += 2;
     }
-    if (i >= text.size()) throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
+    if (i >= text.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
     std::int64_t v = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -75,20 +88,20 @@ std::int64_t parse_integer(const std::string& text, const std::string& what) {
         if (c >= '0' && c <= '9') d = c - '0';
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
-        if (v > (INT64_MAX - d) / base) throw ScriptError(what + " is too large: \"" + token_text(text) + "\"");
+        else throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
+        if (v > (INT64_MAX - d) / base) throw ScriptError(std::string(what) + " is too large: \"" + token_text(text) + "\"");
         v = v * base + d;
     }
     return negative ? -v : v;
 }
 
-double parse_double(const std::string& text, const std::string& what) {
-    if (text.empty()) throw ScriptError(what + " is not a number: \"\"");
+double parse_double(const std::string& text, std::string_view what) {
+    if (text.empty()) throw ScriptError(std::string(what) + " is not a number: \"\"");
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) throw ScriptError(what + " is not a number: \"" + token_text(text) + "\"");
-    if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(what + " is out of range: \"" + token_text(text) + "\"");
+    if (end != text.c_str() + text.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
+    if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(std::string(what) + " is out of range: \"" + token_text(text) + "\"");
     return v;
 }
 
@@ -149,7 +162,8 @@ int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ost
     while (std::getline(in, line)) {
         ++number;
         try {
-            const Args args = tokenize(line);
+            tokenize_into(line, args_);
+            const Args& args = args_;
             if (args.empty()) continue;
             const CommandSpec* spec = find_script_command(args[0]);
             if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");

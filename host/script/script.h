@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/draw/bitmaps.h"
@@ -26,13 +27,16 @@ std::string token_text(const std::string& token);
 
 // Splits a line into tokens; throws ScriptError for an unclosed quote.
 std::vector<std::string> tokenize(const std::string& line);
+// The same into `tokens`, whose strings are reused (a script's lines, one
+// after the other, allocate nothing once their tokens have been that long).
+void tokenize_into(const std::string& line, std::vector<std::string>& tokens);
 
 // Strict number parsing; throw ScriptError naming `what` on bad text.
-std::int64_t parse_integer(const std::string& text, const std::string& what);  // decimal or 0x hex
-double parse_double(const std::string& text, const std::string& what);
+std::int64_t parse_integer(const std::string& text, std::string_view what);  // decimal or 0x hex
+double parse_double(const std::string& text, std::string_view what);
 // An integer that fits 32 signed bits; a 32-bit word (signed or unsigned text).
-std::int32_t int32_arg(const std::string& text, const std::string& what);
-std::uint32_t word_arg(const std::string& text, const std::string& what);
+std::int32_t int32_arg(const std::string& text, std::string_view what);
+std::uint32_t word_arg(const std::string& text, std::string_view what);
 
 // A variable argument: a decimal or 0x id, a catalogue name or its friendly
 // alias (host/core/catalogue.h); throws ScriptError naming the nearest name.
@@ -78,6 +82,7 @@ private:
     BitmapCache bitmaps_;
     std::function<void()> after_update_;
     CommandFilter filter_;
+    Args args_;  // the tokens of the line being run
 };
 
 } // namespace panelhost
