@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "host/script/commands.h"
@@ -92,7 +93,14 @@ int panel_main(int argc, char** argv) {
     const PanelWindow* window = chosen_window(parse->config, args.window, args.panel, std::cerr);
     if (window == nullptr) return 1;
     try {
-        PanelRun run(*window, module_folders(args.panel, args.gauge_dirs));
+        PanelWindow shown = *window;
+        const std::vector<std::string> folders = module_folders(args.panel, args.gauge_dirs);
+        auto first_run = std::make_unique<PanelRun>(shown, folders);
+        if (name_first_gauges(shown, *first_run)) {
+            first_run.reset();
+            first_run = std::make_unique<PanelRun>(shown, folders);
+        }
+        PanelRun& run = *first_run;
         run.tick(0);
         PanelCanvas canvas(run, args.panel);
         canvas.draw();
@@ -106,6 +114,9 @@ int panel_main(int argc, char** argv) {
         std::cout << Json{{"panel", out}, {"width", canvas.width()}, {"height", canvas.height()},
                           {"gauges", run.gauges().size()}}.dump()
                   << "\n";
+    } catch (const PanelLineError& e) {
+        std::cerr << format_diagnostic(args.panel, {Diagnostic::Severity::error, e.line, e.what()}) << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "panelhost: " << args.panel << ": " << e.what() << "\n";
         return 1;

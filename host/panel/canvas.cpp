@@ -3,10 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <tuple>
 
 #include "host/draw/render.h"
@@ -16,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The largest window the bench draws, in design units (pixels) per side.
-constexpr int kMaxSide = 8192;
+constexpr int kMaxSide = kMaxWindowSide;
 // Where no background bitmap is: a dark panel grey.
 constexpr double kPanelGrey = 0.22;
 
@@ -36,33 +37,60 @@ cairo_surface_t* surface_of(const Bitmap& b) {
 
 } // namespace
 
+namespace {
+
+bool same_name_but_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
 std::string panel_file_path(const std::string& panel_path, const std::string& file, std::string& error) {
-    const fs::path relative(file);
-    if (file.empty() || relative.is_absolute() || relative.has_root_name() || file.find('\\') != std::string::npos) {
-        error = "file=" + file + " is not a path relative to the panel's folder";
+    std::string written = file;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    const bool drive = written.size() >= 2 && std::isalpha(static_cast<unsigned char>(written[0])) && written[1] == ':';
+    if (written.empty() || written.front() == '/' || drive) {
+        error = "file=" + shown_text(file) + " is not a path relative to the panel's folder";
         return {};
     }
-    for (const fs::path& part : relative) {
-        if (part == "..") {
-            error = "file=" + file + " climbs out of the panel's folder";
-            return {};
-        }
-    }
     const fs::path dir = fs::path(panel_path).parent_path();
-    return ((dir.empty() ? fs::path(".") : dir) / relative).string();
+    fs::path at = dir.empty() ? fs::path(".") : dir;
+    for (const fs::path& part : fs::path(written)) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            at = (at / "..").lexically_normal();
+            if (at.empty()) at = ".";
+            continue;
+        }
+        std::error_code ec;
+        fs::path next = at / part;
+        if (!fs::exists(fs::symlink_status(next, ec))) {
+            // Case-blind, as on Windows: the first entry of the folder that matches.
+            for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec))
+                if (same_name_but_case(it->path().filename().string(), name)) {
+                    next = it->path();
+                    break;
+                }
+        }
+        at = next;
+    }
+    return at.string();
 }
 
 std::optional<Bitmap> load_background(const std::string& panel_path, const PanelWindow& window, std::string& error) {
     const std::string path = panel_file_path(panel_path, window.file, error);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || bytes.empty()) {
-        error = "cannot read " + path;
+    const std::optional<std::string> bytes = read_regular_file(path, kMaxBitmapFileBytes, error);
+    if (!bytes) return std::nullopt;
+    if (bytes->empty()) {
+        error = "cannot read " + shown_path(path) + " (it is empty)";
         return std::nullopt;
     }
-    std::optional<Bitmap> b = decode_bitmap(bytes, error);
-    if (!b) error = path + ": " + error;
+    std::optional<Bitmap> b = decode_bitmap(std::span(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()), error);
+    if (!b) error = shown_path(path) + ": " + error;
     return b;
 }
 
@@ -91,6 +119,7 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(ru
         // The box round all gauges.
         int right = 1, bottom = 1;
         for (const PlacedGauge& g : run.gauges()) {
+            if (g.config->invisible()) continue;
             right = std::max(right, g.x + g.w);
             bottom = std::max(bottom, g.y + g.h);
         }
@@ -98,7 +127,7 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(ru
         if (height_ <= 0) height_ = bottom;
     }
     if (width_ > kMaxSide || height_ > kMaxSide)
-        throw PanelError("the window is " + std::to_string(width_) + " x " + std::to_string(height_) +
+        throw PanelLineError(window.size_w ? window.size_line : window.line, "the window is " + std::to_string(width_) + " x " + std::to_string(height_) +
                          " design units; the bench draws at most " + std::to_string(kMaxSide) + " a side");
     canvas_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
     // The background stretched over the window once, on black.
@@ -111,6 +140,10 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(ru
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_surface_destroy(b);
+    } else if (window.background_color) {
+        const auto& [r, g, b] = *window.background_color;
+        cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
+        cairo_paint(cr);
     } else {
         cairo_set_source_rgb(cr, kPanelGrey, kPanelGrey, kPanelGrey);
         cairo_paint(cr);
@@ -155,6 +188,7 @@ void PanelCanvas::draw() {
 
 PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
     const PlacedGauge& g = run_.gauges()[index];
+    if (g.config->invisible()) return {};
     const Shown box{Shown::Kind::box, nullptr, {g.x, g.y, g.w, g.h}};
     if (g.instance == nullptr || !g.instance->updated) return box;
     // The gauge at its own size, kept by its module's renderer between frames.
@@ -167,7 +201,7 @@ PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
         notes_.push_back(g.config->key + ": drawn without bitmap " + std::to_string(id));
     }
     if (!f.result.ok || f.surface == nullptr) {
-        notes_.push_back(g.config->key + ": cannot draw " + g.label + ": " + f.result.error);
+        notes_.push_back(g.config->key + ": cannot draw " + shown_text(g.label) + ": " + f.result.error);
         return box;
     }
     if (g.w > kMaxSide || g.h > kMaxSide) {

@@ -10,11 +10,13 @@
 //
 // The window's size: size_mm (a missing height keeps the background's
 // aspect); without it the background bitmap's size; without either, the box
-// round all gauges. A background that cannot be read leaves a plain panel
-// colour and a note.
+// round all gauges. Where no background is (none given, or one that cannot be
+// read, with a note) the window is its background_color, else panel grey.
+// A gauge of width or height 0 is not drawn.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,17 +31,32 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace panelhost {
 
-// The background's path for `file` of a window: relative to the panel's
-// folder and inside it. Empty (with `error` set) for an absolute path or one
-// that climbs out with "..".
+// The background's path for `file` of a window, as the simulator finds it:
+// from the panel's folder, `\` or `/` between folders, `..` climbing as
+// written, and each name matched without regard to case where the exact one
+// is not there (Windows file names are case-blind). Empty (with `error` set)
+// for an absolute path or a drive.
 std::string panel_file_path(const std::string& panel_path, const std::string& file, std::string& error);
 
-// The window's background bitmap (file=), or none with `error` set.
+// The largest background bitmap file the bench reads.
+constexpr std::uintmax_t kMaxBitmapFileBytes = 64u << 20;
+
+// The window's background bitmap (file=), or none with `error` set; only a
+// regular file of at most kMaxBitmapFileBytes is read.
 std::optional<Bitmap> load_background(const std::string& panel_path, const PanelWindow& window, std::string& error);
 
 // The window's size that the file gives (size_mm, or the background's size);
 // 0 where it gives none.
 std::pair<int, int> declared_window_size(const PanelWindow& window, const Bitmap* background);
+
+// The largest window the bench draws, in design units (pixels) a side.
+constexpr int kMaxWindowSide = 8192;
+
+// A window the bench cannot draw, at the line that makes it so.
+struct PanelLineError : PanelError {
+    PanelLineError(int line, const std::string& message) : PanelError(message), line(line) {}
+    int line;
+};
 
 class PanelCanvas {
 public:

@@ -5,8 +5,10 @@
 //    (blank for underscore and case are the usual slips);
 //  - a gauge whose box lies outside its window, or overlaps another's;
 //  - a parameter text on a gauge that reads none.
+//  - a window without a height, or larger than the bench draws.
 // A module that is not found is a note, not a finding: the simulator may have
-// gauges that the bench does not.
+// gauges that the bench does not; so are the reader's notes (keys of other
+// editions). Every module is loaded once for the whole file.
 #pragma once
 
 #include <string>
@@ -14,15 +16,21 @@
 #include <vector>
 
 #include "host/panel/config.h"
+#include "host/panel/run.h"
 
 namespace panelhost {
 
 struct LintResult {
     std::vector<Diagnostic> findings;  // every finding, in line order
-    std::vector<Diagnostic> notes;     // modules not found
+    std::vector<Diagnostic> notes;     // modules not found, the reader's notes; in line order
 };
 
 LintResult lint_panel(const PanelParse& parse, const std::string& panel_path, const std::vector<std::string>& folders);
+
+// Names the gauge of each line of `window` in the 98 form (a bare module
+// name) that `run` could not show: the first gauge of its module. True when
+// it named any (a new run of the window then shows them).
+bool name_first_gauges(PanelWindow& window, PanelRun& run);
 
 // The candidate nearest to `name`: first one equal but for case and blank /
 // underscore, else the one fewest edits away if that is at most a third of

@@ -77,14 +77,22 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
         g.label = line.module + "!" + line.gauge;
         g.module = module(line.module);
         if (g.module != nullptr) {
-            if (gauge::GaugeHeader* header = g.module->host->find_gauge(line.gauge)) {
+            gauge::GaugeHeader* header = g.module->host->find_gauge(line.gauge);
+            // A bare module name (the 98 form): the module's first gauge.
+            if (header == nullptr && line.first_gauge)
+                for (gauge::GaugeHeader* h : g.module->host->gauges())
+                    if (h->name != nullptr) {
+                        header = h;
+                        break;
+                    }
+            if (header != nullptr) {
                 Host& host = *g.module->host;
                 host.make_current();
                 call(line.module, &g, "show", [&] { g.instance = &host.show(header, line.parameters ? &*line.parameters : nullptr); });
                 for (std::string& w : host.take_warnings()) notes_.push_back(std::move(w));
             } else {
-                notes_.push_back(line.key + ": module " + line.module + " has no gauge \"" + line.gauge +
-                                 "\"; drawn as a box");
+                notes_.push_back(line.key + ": module " + shown_text(line.module) + " has no gauge \"" +
+                                 shown_text(line.gauge) + "\"; drawn as a box");
             }
         }
         gauges_.push_back(std::move(g));
@@ -142,7 +150,7 @@ PanelModule* PanelRun::module(const std::string& name) {
         missing_.push_back(name);
         std::string where;
         for (const std::string& f : folders_) where += (where.empty() ? "" : ", ") + f;
-        notes_.push_back(path.empty() ? "module " + name + " not found (looked in " + where + "); its gauges are boxes"
+        notes_.push_back(path.empty() ? "module " + shown_text(name) + " not found (looked in " + where + "); its gauges are boxes"
                                       : error);
         return nullptr;
     }

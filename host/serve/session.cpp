@@ -230,6 +230,12 @@ bool Session::make_window(std::string& error) {
     } else if (!side_by_side_) {
         std::tie(width_, height_) = declared_window_size(window_, nullptr);
     }
+    if (background_png_.empty() && window_.background_color) {
+        // The window's colour where no bitmap is: one pixel, stretched over it by the page.
+        const auto [r, g, b] = *window_.background_color;
+        Bitmap colour{.width = 1, .height = 1, .bits_per_pixel = 24, .pixels = {std::uint32_t(r) << 16 | g << 8 | b}};
+        background_png_ = bitmap_png(colour);
+    }
     return true;
 }
 
@@ -270,6 +276,7 @@ bool Session::load(std::string& error) {
         if (line.width) l["width"] = *line.width;
         if (line.height) l["height"] = *line.height;
         if (line.parameters) l["parameters"] = *line.parameters;
+        if (line.first_gauge) l["first_gauge"] = true;
         lines.push_back(std::move(l));
     }
     const std::optional<Json> reply = ask({{"request", "open"},

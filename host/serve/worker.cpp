@@ -270,6 +270,7 @@ private:
             if (l.contains("width")) line.width = l["width"].get<int>();
             if (l.contains("height")) line.height = l["height"].get<int>();
             if (l.contains("parameters")) line.parameters = l["parameters"].get<std::string>();
+            line.first_gauge = l.value("first_gauge", false);
             window_.gauges.push_back(std::move(line));
         }
         if (request.value("all", false)) {
@@ -332,6 +333,8 @@ private:
                 x += g.w + kLayoutGap;
                 row_height = std::max(row_height, g.h);
             }
+            // An invisible gauge (a size of 0: sound, logic) runs, and shows nothing.
+            if (g.config->invisible()) g.w = g.h = 0;
             width = std::max(width, g.x + g.w);
             height = std::max(height, g.y + g.h);
             gauges.push_back({{"name", g.config->gauge},
@@ -391,7 +394,7 @@ private:
         auto& gauges = run_->gauges();
         for (std::size_t i = 0; i < gauges.size(); ++i) {
             PlacedGauge& g = gauges[i];
-            if (g.instance == nullptr || !g.instance->updated) continue;
+            if (g.instance == nullptr || !g.instance->updated || g.config->invisible()) continue;
             note(g.config->module, &g, "draw");
             // On a panel the background's pure black is transparent too, as
             // the simulator lets the panel show round a round instrument.
