@@ -164,9 +164,9 @@ int fly(const FlyOptions& o) {
     }
     std::optional<PanelParse> parse = read_panel_file(o.panel.panel, std::cerr);
     if (!parse) return 2;
+    // A line the reader cannot use is named and left out; the rest flies.
     for (const Diagnostic& d : parse->diagnostics)
         if (d.severity == Diagnostic::Severity::error) std::cerr << format_diagnostic(o.panel.panel, d) << "\n";
-    if (parse->has_errors()) return 1;
     const PanelWindow* window = chosen_window(parse->config, o.panel.window, o.panel.panel, std::cerr);
     if (window == nullptr) return 1;
     std::string ffmpeg;

@@ -83,12 +83,14 @@ int panel_main(int argc, char** argv) {
     args.panel = positional[0];
     std::optional<PanelParse> parse = read_panel_file(args.panel, std::cerr);
     if (!parse) return 2;
-    if (parse->has_errors()) {
+    // A line the reader cannot use is named and left out; the rest of the
+    // file is drawn, and the exit status says that something was wrong.
+    const bool had_errors = parse->has_errors();
+    if (had_errors) {
         std::vector<Diagnostic> errors;
         for (const Diagnostic& d : parse->diagnostics)
             if (d.severity == Diagnostic::Severity::error) errors.push_back(d);
         print_diagnostics(args.panel, errors, std::cerr);
-        return 1;
     }
     const PanelWindow* window = chosen_window(parse->config, args.window, args.panel, std::cerr);
     if (window == nullptr) return 1;
@@ -114,6 +116,7 @@ int panel_main(int argc, char** argv) {
         std::cout << Json{{"panel", out}, {"width", canvas.width()}, {"height", canvas.height()},
                           {"gauges", run.gauges().size()}}.dump()
                   << "\n";
+        if (had_errors) return 1;
     } catch (const PanelLineError& e) {
         std::cerr << format_diagnostic(args.panel, {Diagnostic::Severity::error, e.line, e.what()}) << "\n";
         return 1;

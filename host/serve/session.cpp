@@ -157,11 +157,10 @@ bool Session::make_window(std::string& error) {
             error = said();
             return false;
         }
+        // A line the reader cannot use is reported on the page and left out;
+        // the rest of the window is served.
         for (const Diagnostic& d : parsed->diagnostics)
-            if (d.severity == Diagnostic::Severity::error) {
-                error = format_diagnostic(options_.panel, d);
-                return false;
-            }
+            if (d.severity == Diagnostic::Severity::error) fault("note: " + format_diagnostic(options_.panel, d));
         parsed_ = std::move(*parsed);
         const PanelWindow* w = chosen_window(parsed_.config, options_.window, options_.panel, why);
         if (w == nullptr) {
