@@ -79,10 +79,58 @@ void lint_window(const PanelWindow& window, const std::string& panel_path, std::
         if (ours(c.module) && c.parameters && !gauge_reads_parameters(c.module, c.gauge))
             finding(c.line, c.key + " gives the parameter text \"" + shown_text(*c.parameters) + "\", which " +
                                 c.gauge + " does not read");
+        else if (ours(c.module) && c.parameters)
+            for (const std::string& problem : parameter_problems(c.gauge, *c.parameters))
+                finding(c.line, c.key + ": " + problem);
     }
 }
 
 } // namespace
+
+std::vector<std::string> parameter_problems(std::string_view gauge, std::string_view text) {
+    std::vector<std::string> out;
+    // A key behind "/", "#" or "'" does not count: what the gauges search.
+    const std::string_view keys = text.substr(0, std::min(text.find_first_of("/#'"), text.size()));
+    const auto digit_after = [&](std::size_t at) {
+        while (at < keys.size() && (keys[at] == ' ' || keys[at] == '=')) ++at;
+        if (at < keys.size() && (keys[at] == '+' || keys[at] == '-')) ++at;
+        return at < keys.size() && std::isdigit(static_cast<unsigned char>(keys[at]));
+    };
+    if (gauge == "Registration") {
+        if (keys.empty() || keys[0] != 't') {
+            out.push_back("the placard's text starts with t (\"tN123AB\"); without it the placard shows N700MS");
+            return out;
+        }
+        const std::size_t blank = keys.find(' ');
+        const std::string_view registration = keys.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
+        if (registration.size() > 7)
+            out.push_back("the placard shows 7 characters: \"" + shown_text(registration) + "\" is cut to \"" +
+                          shown_text(registration.substr(0, 7)) + "\"");
+        if (blank == std::string_view::npos) return out;
+        const std::size_t font = keys.find('f', blank);
+        if (font == std::string_view::npos) return out;
+        for (std::size_t at = keys.find(' ', font); at != std::string_view::npos; at = keys.find(' ', at + 1))
+            if (at + 1 < keys.size() && std::string_view("rgb").find(keys[at + 1]) != std::string_view::npos &&
+                digit_after(at + 2)) {
+                out.push_back("\"" + shown_text(keys.substr(font + 1)) +
+                              "\" is all the font name: the colour keys after f are not read (write r, g and b "
+                              "first and f last)");
+                break;
+            }
+    } else if (gauge == "Radio_Alt") {
+        // Callouts speak only with a lower-case s directly followed by 1.
+        bool on = false, near = false;
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            if (keys[at] != 's' && keys[at] != 'S') continue;
+            if (keys[at] == 's' && at + 1 < keys.size() && keys[at + 1] == '1') on = true;
+            else if (digit_after(at + 1)) near = true;
+        }
+        if (near && !on)
+            out.push_back("\"" + shown_text(text) + "\" leaves the callouts off: they speak only with s1 (a lower-case "
+                          "s directly followed by 1)");
+    }
+    return out;
+}
 
 bool name_first_gauges(PanelWindow& window, PanelRun& run) {
     bool named = false;

@@ -41,4 +41,8 @@ std::string nearest_name(std::string_view name, const std::vector<std::string>& 
 // the bench does not know).
 bool gauge_reads_parameters(const std::string& module, const std::string& gauge);
 
+// What a gauge of ours would make of its parameter text that its author
+// likely did not mean (Registration's keys, Radio_Alt's callout switch).
+std::vector<std::string> parameter_problems(std::string_view gauge, std::string_view text);
+
 } // namespace panelhost

@@ -174,6 +174,24 @@ const BrokenFile kLintFiles[] = {
      {"p.cfg:2: warning: file=/etc/panel.bmp is not a path relative to the panel's folder"}},
     {"background_missing", "[Window00]\nfile=panel.bmp\n",
      {"p.cfg:2: warning: cannot read /nonexistent/panel.bmp"}},
+    {"placard_colour_after_the_font",
+     "[Window00]\ngauge00=Vandor_Gauges!Registration, 0, 0, 150, 25, tD-EABC fArial r255 g0 b0\n",
+     {"p.cfg:2: warning: gauge00: \"Arial r255 g0 b0\" is all the font name: the colour keys after f are not read "
+      "(write r, g and b first and f last)"}},
+    {"placard_colour_first_then_the_font",
+     "[Window00]\ngauge00=Vandor_Gauges!Registration, 0, 0, 150, 25, tD-EABC r255 g0 b0 fTimes New Roman\n", {}},
+    {"placard_text_too_long", "[Window00]\ngauge00=Vandor_Gauges!Registration, 0, 0, 150, 25, tN12345AB\n",
+     {"p.cfg:2: warning: gauge00: the placard shows 7 characters: \"N12345AB\" is cut to \"N12345A\""}},
+    {"placard_without_t", "[Window00]\ngauge00=Vandor_Gauges!Registration, 0, 0, 150, 25, N123AB\n",
+     {"p.cfg:2: warning: gauge00: the placard's text starts with t (\"tN123AB\"); without it the placard shows "
+      "N700MS"}},
+    {"callouts_with_upper_case_s", "[Window00]\ngauge00=Vandor_Gauges!Radio_Alt, 0, 0, 90, S1\n",
+     {"p.cfg:2: warning: gauge00: \"S1\" leaves the callouts off: they speak only with s1 (a lower-case s directly "
+      "followed by 1)"}},
+    {"callouts_with_an_equals_sign", "[Window00]\ngauge00=Vandor_Gauges!Radio_Alt, 0, 0, 90, s=1\n",
+     {"p.cfg:2: warning: gauge00: \"s=1\" leaves the callouts off: they speak only with s1 (a lower-case s directly "
+      "followed by 1)"}},
+    {"callouts_on", "[Window00]\ngauge00=Vandor_Gauges!Radio_Alt, 0, 0, 90, s1\n", {}},
     {"module_we_do_not_have_is_no_finding", "[Window00]\ngauge00=Cessna!Airspeed, 0, 0\n", {}},
     {"reader_findings_too", "[Window00]\nfoo=1\ngauge00=Vandor_Gauges!Clok, 0, 0\n",
      {"p.cfg:2: warning: unknown key \"foo\" in [Window00]",
