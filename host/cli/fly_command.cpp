@@ -13,6 +13,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +147,19 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
     if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
     if (o.video.empty() && o.frames.empty() && o.wav.empty())
         return usage_error(argv[0], "nothing to write: give -o VIDEO.mp4, --frames DIR or --wav SOUND.wav", kFlyUsage.c_str());
+    // The video is MP4 whatever its name: a name that says otherwise would
+    // hold a file its players do not expect.
+    const auto extension = [](const std::string& path) {
+        std::string e = fs::path(path).extension().string();
+        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+        return e;
+    };
+    if (!o.video.empty() && extension(o.video) != ".mp4")
+        return usage_error(argv[0], "-o writes an MP4 video: name it .mp4, not " + shown_text(fs::path(o.video).filename().string()),
+                           kFlyUsage.c_str());
+    if (!o.wav.empty() && extension(o.wav) != ".wav")
+        return usage_error(argv[0], "--wav writes a WAVE file: name it .wav, not " + shown_text(fs::path(o.wav).filename().string()),
+                           kFlyUsage.c_str());
     return std::nullopt;
 }
 
@@ -201,6 +216,17 @@ int fly(const FlyOptions& o) {
         std::error_code ec;
         fs::create_directories(o.frames, ec);
         if (ec) throw PanelError("cannot make " + o.frames + ": " + ec.message());
+        // Frames of an earlier run (more of them, or at another rate) would
+        // stand among this run's: what a run writes is taken away first, and
+        // nothing else in the folder.
+        for (const fs::directory_entry& e : fs::directory_iterator(o.frames, ec)) {
+            const std::string name = e.path().filename().string();
+            unsigned number = 0;
+            char end = 0;
+            if (name.size() == 15 && std::sscanf(name.c_str(), "frame_%5u.pn%c", &number, &end) == 2 && end == 'g' &&
+                e.is_regular_file(ec))
+                fs::remove(e.path(), ec);
+        }
     }
     ChildProcess encoder;
     std::string error;

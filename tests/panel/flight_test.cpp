@@ -220,6 +220,40 @@ TEST_F(Fly, FramesAtTheirOwnRate) {
     EXPECT_EQ(pngs, 11);  // 0, 0.1, ..., 1.0
 }
 
+TEST_F(Fly, AnotherRunsFramesAreTakenAwayAndNothingElse) {
+    Outcome r;
+    fs::create_directories(dir_ / "frames");
+    for (const char* left : {"frame_00011.png", "frame_00250.png"}) std::ofstream(dir_ / "frames" / left) << "old";
+    std::ofstream(dir_ / "frames" / "notes.txt") << "mine";
+    fly("t,614\n0,100\n1.05,90\n", "--fps 10 --frames " + (dir_ / "frames").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "frames")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 12u);  // frame_00000 to frame_00010, and the user's file
+    EXPECT_EQ(names.front(), "frame_00000.png");
+    EXPECT_EQ(names[10], "frame_00010.png");
+    EXPECT_EQ(names.back(), "notes.txt");
+}
+
+TEST_F(Fly, AnOutputNamedForAnotherFormatIsRefused) {
+    struct Case {
+        const char* option;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-o out.avi", "-o writes an MP4 video: name it .mp4, not out.avi"},
+        {"--wav out.mp3", "--wav writes a WAVE file: name it .wav, not out.mp3"},
+    };
+    for (const Case& c : cases) {
+        Outcome r;
+        fly("t,614\n0,100\n1,90\n", std::string(c.option), r);
+        EXPECT_EQ(r.status, 2) << c.option;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"})) << c.option;
+    }
+}
+
 TEST_F(Fly, WithoutFfmpegTheVideoIsRefused) {
     std::ofstream(dir_ / "flight.csv") << "t,614\n0,100\n1,90\n";
     const Outcome r = run("env PATH=/nonexistent " + std::string(PANELHOST_PATH) + " fly " +
