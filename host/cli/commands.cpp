@@ -61,7 +61,12 @@ constexpr OptionSpec kOptions[] = {
      "pace"},
     {"--help", "", "the commands and options"},
     {"--help-markdown", "", "the tables of commands and options of README.md, in Markdown"},
+    {"--version", "", "the bench's version, which is the modules' (their version resource)"},
 };
+
+const char kExitStatus[] =
+    "exit status: 0 done; 1 a bad script line, a gauge fault, or findings (lint) or lines left out (panel);\n"
+    "2 bad use (an unknown option, a missing argument); 3 the module cannot be loaded or the machine set up\n";
 
 // The subcommands, then the script commands.
 const std::vector<CommandSpec>& all_rows() {
@@ -171,6 +176,7 @@ std::string help_text() {
         if (*c.prints) text += "; prints " + plain(c.prints);
         column(out, usage(c), kWidth, text + (c.native_only ? " (native only)" : ""));
     }
+    out << "\n" << kExitStatus;
     return out.str();
 }
 

@@ -34,6 +34,9 @@ const OptionSpec* find_option(std::string_view name);
 // "usage: panelhost NAME ARGUMENTS\n" of the subcommand's row, for its own errors.
 std::string subcommand_usage(std::string_view name);
 
+// The bench's version: the modules' own (their version resource).
+inline constexpr const char* kBenchVersion = "1.0.0";
+
 // `panelhost --help`; `panelhost --help-markdown` (the README's tables).
 std::string help_text();
 std::string help_markdown();

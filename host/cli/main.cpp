@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
             std::cout << help_text();
             return 0;
         }
+        if (arg == "--version") {
+            std::cout << "panelhost " << kBenchVersion << "\n";
+            return 0;
+        }
         if (arg == "--help-markdown") {
             std::cout << help_markdown();
             return 0;

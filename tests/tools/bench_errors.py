@@ -91,9 +91,19 @@ def main():
                 failures.append(f"{name}: exit {p.returncode}, stderr {err!r}, wanted {fragment!r}")
             else:
                 print(f"ok   {name}")
+    # The bench's version is the modules' (their version resource's file version).
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                           "make_resources.py")) as f:
+        resources = f.read()
+    version = resources.split('VALUE "FileVersion", "', 1)[1].split('"', 1)[0]
+    p = run([host, "--version"])
+    if p.returncode != 0 or p.stdout.decode() != f"panelhost {version}\n":
+        failures.append(f"--version: exit {p.returncode}, {p.stdout.decode()!r}, wanted 'panelhost {version}'")
+    else:
+        print("ok   version")
     for f in failures:
         print("FAIL " + f)
-    total = len(CASES) + len(LONG_TOKEN_CASES) + 7
+    total = len(CASES) + len(LONG_TOKEN_CASES) + 8
     print(f"bench errors: {total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
