@@ -39,10 +39,10 @@ constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "serve-worker", "", true,
      "runs the live panel's modules for `serve`, which starts it and talks to it on descriptors 3 to 5 "
      "(not for direct use)", "", nullptr, NATIVE(serve_worker_main)},
-    {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]", false,
-     "the host variables the gauges read (all, GAUGE's, or one), with names, units and ranges; `--markdown` "
-     "prints the README's gauge and variable tables, `--json` the data, `--flight` a flight CSV of those "
-     "variables to start from", "", nullptr, vars_main},
+    {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]...", false,
+     "the host variables the gauges read (all, each GAUGE's, or each VARIABLE), with names, units and "
+     "ranges; `--markdown` prints the README's gauge and variable tables, `--json` the data, `--flight` one "
+     "flight CSV of all those variables to start from", "", nullptr, vars_main},
 };
 
 constexpr OptionSpec kOptions[] = {

@@ -140,7 +140,14 @@ int lint_main(int argc, char** argv) {
         const LintResult r = lint_panel(*parse, args.panel, module_folders(args.panel, args.gauge_dirs));
         print_diagnostics(args.panel, r.findings, std::cout);
         for (const Diagnostic& d : r.notes) std::cout << args.panel << ":" << d.line << ": note: " << d.message << "\n";
-        return r.findings.empty() ? 0 : 1;
+        if (!r.findings.empty()) return 1;
+        // A clean file says so, in one line.
+        std::size_t gauges = 0;
+        for (const PanelWindow& w : parse->config.windows) gauges += w.gauges.size();
+        std::cout << args.panel << ": no findings (" << parse->config.windows.size() << " window"
+                  << (parse->config.windows.size() == 1 ? "" : "s") << ", " << gauges << " gauge"
+                  << (gauges == 1 ? "" : "s") << ")\n";
+        return 0;
     } catch (const std::exception& e) {
         std::cerr << "panelhost: " << args.panel << ": " << e.what() << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "host/cli/vars_command.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ostream>
 
@@ -9,7 +11,7 @@
 namespace panelhost {
 namespace {
 
-const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]";
+const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]...";
 
 std::string number(double v) {
     char text[32];
@@ -160,8 +162,38 @@ int run_vars_command(const std::vector<std::string>& args, std::ostream& out, st
         } else gauges.push_back(a);
     }
     if (gauges.size() > 1) {
-        err << kVarsUsage << "\n";
-        return 2;
+        if (format == Format::markdown) {
+            err << "panelhost vars: --markdown prints the whole catalogue; it takes no gauge or variable\n";
+            return 2;
+        }
+        if (format != Format::flight) {
+            // Each word as it would be alone, one after the other.
+            int status = 0;
+            for (const std::string& word : gauges) {
+                std::vector<std::string> one{word};
+                if (format == Format::json) one.insert(one.begin(), "--json");
+                status = std::max(status, run_vars_command(one, out, err));
+            }
+            return status;
+        }
+        // One flight of every variable the words name, each once, in their order.
+        std::vector<const VariableInfo*> variables;
+        for (const std::string& word : gauges) {
+            std::vector<const VariableInfo*> of_word;
+            if (const GaugeInfo* g = find_gauge_info(word))
+                of_word = variables_of_gauge(std::string(g->module) + "!" + std::string(g->name));
+            else if (const VariableInfo* v = find_variable(word))
+                of_word.push_back(v);
+            else {
+                err << "panelhost vars: no gauge or variable named \"" << word << "\" (nearest gauge: \""
+                    << nearest_gauge_name(word) << "\"; nearest variable: " << nearest_variable_name(word) << ")\n";
+                return 2;
+            }
+            for (const VariableInfo* v : of_word)
+                if (std::find(variables.begin(), variables.end(), v) == variables.end()) variables.push_back(v);
+        }
+        print_flight_template(variables, out);
+        return 0;
     }
     // The word names a gauge, or else one variable (by name, alias or id).
     const GaugeInfo* gauge = nullptr;

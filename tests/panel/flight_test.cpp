@@ -269,7 +269,8 @@ TEST_F(Fly, LintExitsZeroForACleanFileAndOneWithFindings) {
                              fs::path(VANDOR_MODULE_PATH).parent_path().string() + " ";
     const Outcome clean = run(lint + (fs::path(VANDOR_SOURCE_DIR) / "demo" / "panel.cfg").string());
     EXPECT_EQ(clean.status, 0) << clean.output;
-    EXPECT_EQ(clean.output, "");
+    EXPECT_EQ(clean.output, (fs::path(VANDOR_SOURCE_DIR) / "demo" / "panel.cfg").string() +
+                                ": no findings (1 window, 22 gauges)\n");
     std::ofstream(dir_ / "bad.cfg") << "[Window00]\ngauge00=Vandor_Gauges!Airspeed, 0, 0, 100\n"
                                        "gauge01=Vandor_Gauges!Clock, 50, 50, 100\n";
     const Outcome bad = run(lint + (dir_ / "bad.cfg").string());

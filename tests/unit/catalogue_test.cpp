@@ -204,7 +204,12 @@ TEST(VarsCommand, ListsChecksAndPrintsTables) {
          "turn_rate)"},
         {{"--markdown", "HSI"}, 2, "", "takes no gauge or variable"},
         {{"--fast"}, 2, "", "unknown option --fast"},
-        {{"HSI", "Clock"}, 2, "", "usage: panelhost vars"},
+        // Several words: each listed in turn; one flight of all their variables, each once.
+        {{"HSI", "Clock"}, 0, "Vandor_Gauges!Clock: ", ""},
+        {{"--flight", "Airspeed", "Altimeter", "airspeed"}, 0,
+         "\nt,airspeed,tas_ring,altitude,altimeter_knob,altimeter_setting\n", ""},
+        {{"--flight", "Airspeed", "Altimter"}, 2, "", "no gauge or variable named \"Altimter\""},
+        {{"--markdown", "HSI", "Clock"}, 2, "", "takes no gauge or variable"},
     };
     for (const VarsCase& c : cases) {
         std::ostringstream out, err;
