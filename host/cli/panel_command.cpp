@@ -95,14 +95,7 @@ int panel_main(int argc, char** argv) {
     const PanelWindow* window = chosen_window(parse->config, args.window, args.panel, std::cerr);
     if (window == nullptr) return 1;
     try {
-        PanelWindow shown = *window;
-        const std::vector<std::string> folders = module_folders(args.panel, args.gauge_dirs);
-        auto first_run = std::make_unique<PanelRun>(shown, folders);
-        if (name_first_gauges(shown, *first_run)) {
-            first_run.reset();
-            first_run = std::make_unique<PanelRun>(shown, folders);
-        }
-        PanelRun& run = *first_run;
+        PanelRun run(*window, module_folders(args.panel, args.gauge_dirs));
         run.tick(0);
         PanelCanvas canvas(run, args.panel);
         canvas.draw();

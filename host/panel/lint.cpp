@@ -132,23 +132,6 @@ std::vector<std::string> parameter_problems(std::string_view gauge, std::string_
     return out;
 }
 
-bool name_first_gauges(PanelWindow& window, PanelRun& run) {
-    bool named = false;
-    for (std::size_t i = 0; i < run.gauges().size() && i < window.gauges.size(); ++i) {
-        const PlacedGauge& g = run.gauges()[i];
-        if (!window.gauges[i].first_gauge || g.module == nullptr || g.instance != nullptr) continue;
-        for (const gauge::GaugeHeader* h : g.module->host->gauges()) {
-            if (h->name == nullptr) continue;
-            if (window.gauges[i].gauge != h->name) {
-                window.gauges[i].gauge = h->name;
-                named = true;
-            }
-            break;
-        }
-    }
-    return named;
-}
-
 std::string nearest_name(std::string_view name, const std::vector<std::string>& candidates) {
     const std::string key = folded(name);
     for (const std::string& c : candidates)
@@ -182,12 +165,7 @@ LintResult lint_panel(const PanelParse& parse, const std::string& panel_path, co
         all.gauges.insert(all.gauges.end(), w.gauges.begin(), w.gauges.end());
     }
     first.push_back(all.gauges.size());
-    auto first_run = std::make_unique<PanelRun>(all, folders);
-    if (name_first_gauges(all, *first_run)) {
-        first_run.reset();
-        first_run = std::make_unique<PanelRun>(all, folders);
-    }
-    PanelRun& run = *first_run;
+    PanelRun run(all, folders);
     run.tick(0);
     for (const std::string& module : run.missing_modules()) {
         const auto user = std::find_if(all.gauges.begin(), all.gauges.end(),

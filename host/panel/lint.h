@@ -27,10 +27,6 @@ struct LintResult {
 
 LintResult lint_panel(const PanelParse& parse, const std::string& panel_path, const std::vector<std::string>& folders);
 
-// Names the gauge of each line of `window` in the 98 form (a bare module
-// name) that `run` could not show: the first gauge of its module. True when
-// it named any (a new run of the window then shows them).
-bool name_first_gauges(PanelWindow& window, PanelRun& run);
 
 // The candidate nearest to `name`: first one equal but for case and blank /
 // underscore, else the one fewest edits away if that is at most a third of
