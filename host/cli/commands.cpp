@@ -1,6 +1,7 @@
 #include "host/cli/commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <sstream>
 
@@ -39,10 +40,41 @@ constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "serve-worker", "", true,
      "runs the live panel's modules for `serve`, which starts it and talks to it on descriptors 3 to 5 "
      "(not for direct use)", "", nullptr, NATIVE(serve_worker_main)},
-    {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]...", false,
-     "the host variables the gauges read (all, each GAUGE's, or each VARIABLE), with names, units and "
-     "ranges; `--markdown` prints the README's gauge and variable tables, `--json` the data, `--flight` one "
-     "flight CSV of all those variables to start from", "", nullptr, vars_main},
+    {kSubcommand, "vars", "[--markdown | --json | --flight] [--panel PANEL.CFG [--window N]] [GAUGE | VARIABLE]...",
+     false,
+     "the host variables the gauges read (all, each GAUGE's, each VARIABLE, or those of a panel's gauges), with "
+     "names, units, signs and ranges; `--markdown` prints the README's gauge and variable tables, `--json` the "
+     "data, `--flight` one flight CSV of all those variables to start from", "", nullptr, vars_main},
+};
+
+// Each subcommand's options, for `panelhost NAME --help` (serve explains its
+// own, with their defaults).
+struct SubcommandOption {
+    const char* command;
+    OptionSpec option;
+};
+
+constexpr OptionSpec kGaugesOption = {"--gauges", "DIR",
+                                      "a folder to find the modules in, before the panel's own folder (may be repeated)"};
+
+constexpr SubcommandOption kSubcommandOptions[] = {
+    {"panel", {"--window", "N", "the window [WindowNN] to draw (default: the file's first)"}},
+    {"panel", kGaugesOption},
+    {"panel", {"-o", "FILE.png", "the picture to write (default panel.png)"}},
+    {"lint", kGaugesOption},
+    {"fly", {"--panel", "PANEL.CFG", "the panel to fly (required)"}},
+    {"fly", {"--window", "N", "the window [WindowNN] to fly (default: the file's first)"}},
+    {"fly", kGaugesOption},
+    {"fly", {"-o", "VIDEO.mp4", "the H.264 MP4 with the callouts as its sound (needs ffmpeg); give at least one of "
+                                "-o, --frames and --wav"}},
+    {"fly", {"--frames", "DIR", "PNG frames frame-00000.png, ... into DIR; an earlier run's frames there go first"}},
+    {"fly", {"--fps", "N", "frames a second, 1 to 120 (default 18, the host's tick)"}},
+    {"fly", {"--wav", "SOUND.wav", "the sound track alone, as a WAVE file"}},
+    {"vars", {"--markdown", "", "the README's gauge and variable tables"}},
+    {"vars", {"--json", "", "the same data as JSON"}},
+    {"vars", {"--flight", "", "one flight CSV of all the variables named, to start a flight from"}},
+    {"vars", {"--panel", "PANEL.CFG", "the variables of the gauges of a panel's window (native only)"}},
+    {"vars", {"--window", "N", "with --panel: that window (default: the file's first)"}},
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -130,6 +162,24 @@ void column(std::ostringstream& out, const std::string& left, std::size_t width,
     out << '\n';
 }
 
+// TEXT wrapped at word ends to lines of kLine characters.
+void paragraph(std::ostringstream& out, const std::string& text) {
+    std::size_t at = 0;
+    for (const std::string& w : words(text)) {
+        if (at > 0 && at + 1 + w.size() > kLine) {
+            out << '\n';
+            at = 0;
+        }
+        if (at > 0) {
+            out << ' ';
+            ++at;
+        }
+        out << w;
+        at += w.size();
+    }
+    out << '\n';
+}
+
 } // namespace
 
 std::span<const CommandSpec> command_table() { return all_rows(); }
@@ -175,6 +225,26 @@ std::string help_text() {
         std::string text = plain(c.help);
         if (*c.prints) text += "; prints " + plain(c.prints);
         column(out, usage(c), kWidth, text + (c.native_only ? " (native only)" : ""));
+    }
+    out << "\n" << kExitStatus;
+    return out.str();
+}
+
+std::string subcommand_help(std::string_view name) {
+    const CommandSpec* c = find_command(kSubcommand, name);
+    if (c == nullptr) return help_text();
+    constexpr std::size_t kWidth = 22;
+    std::ostringstream out;
+    out << "usage: " << usage(*c) << "\n\n";
+    std::string text = plain(c->help);
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    paragraph(out, text + ".");
+    bool any = false;
+    for (const SubcommandOption& o : kSubcommandOptions) {
+        if (name != o.command) continue;
+        if (!any) out << "\noptions:\n";
+        any = true;
+        column(out, with_arguments(o.option.name, o.option.argument), kWidth, plain(o.option.help));
     }
     out << "\n" << kExitStatus;
     return out.str();

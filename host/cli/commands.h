@@ -34,6 +34,10 @@ const OptionSpec* find_option(std::string_view name);
 // "usage: panelhost NAME ARGUMENTS\n" of the subcommand's row, for its own errors.
 std::string subcommand_usage(std::string_view name);
 
+// `panelhost NAME --help`: the subcommand's usage, what it does, its options
+// and the exit statuses.
+std::string subcommand_help(std::string_view name);
+
 // The bench's version: the modules' own (their version resource).
 inline constexpr const char* kBenchVersion = "1.0.0";
 

@@ -42,7 +42,7 @@ std::optional<int> read_command_line(int argc, char** argv, const char* usage, b
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--help" || arg == "-h") {
-                std::cout << usage;
+                std::cout << subcommand_help(argv[0]);
                 return 0;
             }
             if (arg == "--window" && window) {

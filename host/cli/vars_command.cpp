@@ -1,17 +1,25 @@
 #include "host/cli/vars_command.h"
 
+#include "host/cli/commands.h"
+
 #include <algorithm>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "host/core/catalogue.h"
 #include "host/core/state.h"
+#include "host/script/script.h"
+#if PANELHOST_NATIVE
+#include "host/panel/config.h"
+#endif
 
 namespace panelhost {
 namespace {
 
-const char kVarsUsage[] = "usage: panelhost vars [--markdown | --json | --flight] [GAUGE | VARIABLE]...";
+const char kVarsUsage[] =
+    "usage: panelhost vars [--markdown | --json | --flight] [--panel PANEL.CFG [--window N]] [GAUGE | VARIABLE]...";
 
 std::string number(double v) {
     char text[32];
@@ -144,22 +152,89 @@ void print_flight_template(const std::vector<const VariableInfo*>& variables, st
     out << "\n";
 }
 
+// The gauges of one window of a panel.cfg, as MODULE!GAUGE, each once, in the
+// window's order; a gauge of a module the catalogue does not know is named on
+// `err` and left out. None when the file or window cannot be read.
+std::optional<std::vector<std::string>> panel_gauges(const std::string& path, int window, std::ostream& err) {
+#if PANELHOST_NATIVE
+    const std::optional<PanelParse> parse = read_panel_file(path, err);
+    if (!parse) return std::nullopt;
+    const PanelWindow* w = chosen_window(parse->config, window, path, err);
+    if (w == nullptr) return std::nullopt;
+    std::vector<std::string> words;
+    for (const PanelGauge& g : w->gauges) {
+        const std::string word = g.module + "!" + g.gauge;
+        if (find_gauge_info(word) == nullptr) {
+            err << "panelhost vars: " << shown_path(path) << ":" << g.line << ": " << shown_text(word)
+                << " is not one of our gauges; its variables are not known\n";
+            continue;
+        }
+        if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    }
+    return words;
+#else
+    (void)path;
+    (void)window;
+    err << "panelhost vars: --panel needs the native panelhost\n";
+    return std::nullopt;
+#endif
+}
+
 } // namespace
 
 int run_vars_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     enum class Format { text, markdown, json, flight } format = Format::text;
     std::vector<std::string> gauges;
-    for (const std::string& a : args) {
+    std::optional<std::string> panel;
+    int window = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--markdown") format = Format::markdown;
         else if (a == "--json") format = Format::json;
         else if (a == "--flight") format = Format::flight;
         else if (a == "--help" || a == "-h") {
-            out << kVarsUsage << "\n";
+            out << subcommand_help("vars");
             return 0;
+        } else if (a == "--panel" || a == "--window") {
+            if (i + 1 == args.size()) {
+                err << "panelhost vars: " << a << " needs a value\n" << kVarsUsage << "\n";
+                return 2;
+            }
+            const std::string& value = args[++i];
+            if (a == "--panel") {
+                panel = value;
+                continue;
+            }
+            try {
+                const std::int64_t n = parse_integer(value, "window number");
+                if (n < 0 || n > 9999) throw ScriptError("window number must be 0 to 9999");
+                window = static_cast<int>(n);
+            } catch (const ScriptError& e) {
+                err << "panelhost vars: --window: " << e.what() << "\n" << kVarsUsage << "\n";
+                return 2;
+            }
         } else if (a.size() > 1 && a[0] == '-') {
             err << "panelhost vars: unknown option " << a << "\n" << kVarsUsage << "\n";
             return 2;
         } else gauges.push_back(a);
+    }
+    if (window >= 0 && !panel) {
+        err << "panelhost vars: --window needs --panel\n" << kVarsUsage << "\n";
+        return 2;
+    }
+    if (panel) {
+        if (format == Format::markdown) {
+            err << "panelhost vars: --markdown prints the whole catalogue; it takes no panel\n";
+            return 2;
+        }
+        const std::optional<std::vector<std::string>> words = panel_gauges(*panel, window, err);
+        if (!words) return 2;
+        if (words->empty()) {
+            err << "panelhost vars: " << *panel << ": the window has none of our gauges\n";
+            return 1;
+        }
+        for (const std::string& w : *words)
+            if (std::find(gauges.begin(), gauges.end(), w) == gauges.end()) gauges.push_back(w);
     }
     if (gauges.size() > 1) {
         if (format == Format::markdown) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -37,6 +38,19 @@ TEST(Catalogue, IdsAndNamesAreUniqueAndWellFormed) {
     }
     for (const panelhost::GaugeInfo& g : panelhost::gauge_catalogue())
         for (std::int32_t id : g.variables) EXPECT_NE(panelhost::find_variable_id(id), nullptr) << g.name << " " << id;
+}
+
+// A variable that can go below zero says which way is positive (or what its
+// negative values mean): which way bank, turn rate or deviation count is the
+// first thing a flight's author must know.
+TEST(Catalogue, SignedVariablesSayWhichWayIsPositive) {
+    for (const VariableInfo& v : panelhost::variable_catalogue()) {
+        if (v.min >= 0) continue;
+        const std::string text(v.description);
+        EXPECT_TRUE(text.find("positive") != std::string::npos || text.find("negative") != std::string::npos ||
+                    text.find("-1 ") != std::string::npos)
+            << v.name << ": \"" << text << "\" does not say which way is positive";
+    }
 }
 
 struct NameCase {
@@ -189,6 +203,14 @@ struct VarsCase {
 };
 
 TEST(VarsCommand, ListsChecksAndPrintsTables) {
+    const std::string panel = testing::TempDir() + "vars.cfg";
+    std::ofstream(panel) << "[Window00]\n"
+                            "gauge00=Vandor_Gauges!Airspeed, 0, 0, 100, 100\n"
+                            "gauge01=Vandor_Gauges!Radio_Alt, 100, 0, 100, 100, s1\n"
+                            "gauge02=Vandor_Gauges!Airspeed, 200, 0, 100, 100\n"
+                            "gauge03=Other!Gauge, 300, 0, 100, 100\n"
+                            "[Window01]\n"
+                            "gauge00=Vandor_Gauges!Clock, 0, 0, 100, 100\n";
     const VarsCase cases[] = {
         {{}, 0, "614  radio_height  (m, double)  radio altitude", ""},
         {{"Radio_Alt"}, 0, "Vandor_Gauges!Radio_Alt: 302 x 302 pixels; key events 0x10311 decision_height_inc", ""},
@@ -210,6 +232,14 @@ TEST(VarsCommand, ListsChecksAndPrintsTables) {
          "\nt,airspeed,tas_ring,altitude,altimeter_knob,altimeter_setting\n", ""},
         {{"--flight", "Airspeed", "Altimter"}, 2, "", "no gauge or variable named \"Altimter\""},
         {{"--markdown", "HSI", "Clock"}, 2, "", "takes no gauge or variable"},
+        // A panel's window: its gauges of ours, each once; another module's are named.
+        {{"--panel", panel}, 0, "Vandor_Gauges!Airspeed: 158 x 158", "vars.cfg:5: Other!Gauge is not one of our gauges"},
+        {{"--flight", "--panel", panel}, 0, "\nt,airspeed,tas_ring,vertical_speed_fpm,radio_height_ft,", ""},
+        {{"--flight", "--panel", panel, "--window", "1"}, 0, "\nt,clock_hour,clock_minute,clock_second,bus_voltage\n", ""},
+        {{"--panel", panel, "--window", "7"}, 2, "", "7"},
+        {{"--window", "1"}, 2, "", "--window needs --panel"},
+        {{"--panel"}, 2, "", "--panel needs a value"},
+        {{"--panel", "no-such.cfg"}, 2, "", "no-such.cfg"},
     };
     for (const VarsCase& c : cases) {
         std::ostringstream out, err;

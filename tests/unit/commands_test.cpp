@@ -84,4 +84,25 @@ TEST(Help, NamesEveryRowWithItsArguments) {
     }
 }
 
+// `panelhost NAME --help` explains every option its usage line names.
+TEST(Help, EachSubcommandExplainsTheOptionsOfItsUsage) {
+    for (const CommandSpec& c : panelhost::command_table()) {
+        if (c.kind != CommandKind::kSubcommand || c.name == std::string_view("serve") ||
+            c.name == std::string_view("serve-worker"))
+            continue;
+        const std::string help = panelhost::subcommand_help(c.name);
+        EXPECT_EQ(help.rfind("usage: " + panelhost::usage(c) + "\n", 0), 0u) << c.name;
+        EXPECT_NE(help.find("exit status:"), std::string::npos) << c.name;
+        std::istringstream usage{std::string(c.arguments)};
+        for (std::string word; usage >> word;) {
+            const std::size_t start = word.find_first_not_of("[(");
+            const std::size_t end = word.find_first_of("]|)", start);
+            const std::string option = word.substr(start, end == std::string::npos ? end : end - start);
+            if (option.size() < 2 || option[0] != '-') continue;
+            EXPECT_NE(help.find("\n  " + option + " "), std::string::npos)
+                << c.name << " --help does not explain " << option;
+        }
+    }
+}
+
 } // namespace
