@@ -59,8 +59,15 @@ Config load_config(const FontSetup& setup, std::string& error) {
     // FcConfigCreate() starts empty: no font folder, no rule, no include of
     // the machine's configuration.
     Config config(FcConfigCreate());
-    std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + xml_text(setup.font_dir) + "</dir>\n";
-    if (!setup.cache_dir.empty()) xml += "  <cachedir>" + xml_text(setup.cache_dir) + "</cachedir>\n";
+    // With a cache folder the font folder is fontconfig's (scanned once,
+    // then read from the cache); without one each font file is read as an
+    // application font, which writes no cache anywhere (a folder without a
+    // cache would have fontconfig complain on stderr on every run).
+    std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+    if (!setup.cache_dir.empty()) {
+        xml += "  <dir>" + xml_text(setup.font_dir) + "</dir>\n";
+        xml += "  <cachedir>" + xml_text(setup.cache_dir) + "</cachedir>\n";
+    }
     xml += "  <include>" + xml_text(rules.string()) + "</include>\n</fontconfig>\n";
     if (!config ||
         !FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue)) {
@@ -71,8 +78,20 @@ Config load_config(const FontSetup& setup, std::string& error) {
         error = "cannot read the bench's fonts in " + setup.font_dir;
         return nullptr;
     }
-    FcFontSet* fonts = FcConfigGetFonts(config.get(), FcSetSystem);
-    if (fonts == nullptr || fonts->nfont == 0) {
+    if (setup.cache_dir.empty()) {
+        for (const fs::directory_entry& e : fs::directory_iterator(setup.font_dir, ec)) {
+            const std::string ext = e.path().extension().string();
+            if ((ext == ".ttf" || ext == ".otf") &&
+                !FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(e.path().c_str()))) {
+                error = "cannot read the font " + e.path().string();
+                return nullptr;
+            }
+        }
+    }
+    int count = 0;
+    for (const FcSetName set : {FcSetSystem, FcSetApplication})
+        if (const FcFontSet* fonts = FcConfigGetFonts(config.get(), set)) count += fonts->nfont;
+    if (count == 0) {
         error = "no font in " + setup.font_dir;
         return nullptr;
     }
@@ -87,6 +106,32 @@ FcConfig* bench_config() {
         return c.release();
     }();
     return config;
+}
+
+// What cairo makes of a toy font face of `family` at `pixel_size`, in the
+// same order: the pattern rules, fontconfig's defaults, the best match.
+ResolvedFont resolve(FcConfig* config, const std::string& family, double pixel_size) {
+    ResolvedFont out;
+    if (config == nullptr) return out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixel_size);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return out;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<char*>(file);
+    FcBool b;
+    if (FcPatternGetBool(match, FC_ANTIALIAS, 0, &b) == FcResultMatch) out.antialias = b;
+    if (FcPatternGetBool(match, FC_HINTING, 0, &b) == FcResultMatch) out.hinting = b;
+    int i;
+    if (FcPatternGetInteger(match, FC_HINT_STYLE, 0, &i) == FcResultMatch) out.hint_style = i;
+    if (FcPatternGetInteger(match, FC_LCD_FILTER, 0, &i) == FcResultMatch) out.lcd_filter = i;
+    FcPatternDestroy(match);
+    return out;
 }
 
 } // namespace
@@ -110,28 +155,14 @@ const std::string& use_bench_fonts() {
 }
 
 ResolvedFont resolve_bench_font(const std::string& family, double pixel_size) {
-    ResolvedFont out;
-    FcConfig* config = bench_config();
-    if (config == nullptr) return out;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixel_size);
-    // What cairo does for a toy font face, in the same order.
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return out;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<char*>(file);
-    FcBool b;
-    if (FcPatternGetBool(match, FC_ANTIALIAS, 0, &b) == FcResultMatch) out.antialias = b;
-    if (FcPatternGetBool(match, FC_HINTING, 0, &b) == FcResultMatch) out.hinting = b;
-    int i;
-    if (FcPatternGetInteger(match, FC_HINT_STYLE, 0, &i) == FcResultMatch) out.hint_style = i;
-    if (FcPatternGetInteger(match, FC_LCD_FILTER, 0, &i) == FcResultMatch) out.lcd_filter = i;
-    FcPatternDestroy(match);
+    return resolve(bench_config(), family, pixel_size);
+}
+
+ResolvedFont resolve_font(const FontSetup& setup, const std::string& family, double pixel_size) {
+    std::string error;
+    const Config config = load_config(setup, error);
+    ResolvedFont out = resolve(config.get(), family, pixel_size);
+    out.error = error;
     return out;
 }
 

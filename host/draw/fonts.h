@@ -33,15 +33,20 @@ FontSetup bench_font_setup();
 const std::string& use_bench_fonts();
 
 // The font file that `family` resolves to at `pixel_size` under the bench's
-// configuration, and the rendering settings fontconfig gives it (for tests
-// and `--version`-like reports): empty file when none.
+// configuration, and the rendering settings fontconfig gives it, as cairo
+// asks for them: empty file when none.
 struct ResolvedFont {
     std::string file;
     bool antialias = false;
     bool hinting = false;
     int hint_style = -1;  // FC_HINT_NONE 0 ... FC_HINT_FULL 3, -1 unset
     int lcd_filter = -1;  // FC_LCD_NONE 0, FC_LCD_DEFAULT 1, ..., -1 unset
+    std::string error;    // resolve_font: why the setup gave no configuration
 };
 ResolvedFont resolve_bench_font(const std::string& family, double pixel_size);
+
+// The same under a configuration made afresh from `setup` (a Windows bench
+// or an installed one may give another folder).
+ResolvedFont resolve_font(const FontSetup& setup, const std::string& family, double pixel_size);
 
 } // namespace panelhost

@@ -100,6 +100,29 @@ TEST(BenchFonts, CairoDrawsInTheShippedFont) {
     cairo_surface_destroy(surface);
 }
 
+TEST(BenchFonts, AnInstalledBenchReadsTheFilesBesideItWithoutACache) {
+    // dist/native/fonts: the same font and rules, no cache folder, and not a
+    // word from fontconfig on stderr.
+    const fs::path dir = fs::current_path() / "installed_fonts";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"fonts.conf", "DejaVuSans.ttf"}) fs::copy_file(kShippedFont.parent_path() / f, dir / f);
+    testing::internal::CaptureStderr();
+    const ResolvedFont font = resolve_font({dir.string(), ""}, "Arial", 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(font.error, "");
+    EXPECT_TRUE(fs::equivalent(font.file, dir / "DejaVuSans.ttf")) << font.file;
+    EXPECT_EQ(font.hint_style, FC_HINT_SLIGHT);
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    fs::remove_all(dir);
+}
+
+TEST(BenchFonts, AMissingFolderIsSaidNotDrawnInSilence) {
+    const ResolvedFont font = resolve_font({"/nonexistent/fonts", ""}, "Arial", 12);
+    EXPECT_EQ(font.error, "the bench's fonts are missing: no /nonexistent/fonts/fonts.conf");
+    EXPECT_EQ(font.file, "");
+}
+
 TEST(BenchFonts, TheSetupIsTheSourceTreeOrBesideTheExecutable) {
     const FontSetup setup = bench_font_setup();
     std::error_code ec;

@@ -114,9 +114,11 @@ class ReferenceImages:
     def finish(self, label):
         regenerated = None
         if self.regenerate:
-            folders = ", ".join(sorted({os.path.dirname(r) for r in self.rewritten})) or "nowhere"
+            folders = ", ".join(sorted({os.path.dirname(r) for r in self.rewritten}))
             regenerated = (f"{len(self.rewritten)} reference images rewritten in {folders} (the {self.passed} "
-                           "that matched left alone): look at them, then run again without --regenerate")
+                           "that matched left alone): look at them, then run again without --regenerate"
+                           if self.rewritten else
+                           f"no reference image rewritten (all {self.passed} matched): run again without --regenerate")
         return finish(label, self.passed, self.failed, regenerated=regenerated)
 
     def _diff(self, picture):
