@@ -1,8 +1,8 @@
 // The bench draws text in its own fonts, whatever the machine's fontconfig
-// says: run with FONTCONFIG_FILE at hostile.conf (every family DejaVu Serif
-// from the machine's folders, no antialiasing), every family must still
-// resolve to the shipped DejaVu Sans with the rendering rules the reference
-// images were drawn with.
+// says: with FONTCONFIG_FILE at hostile.conf (every family DejaVu Serif from
+// the machine's folders, no antialiasing; set before the first test), every
+// family must still resolve to the shipped DejaVu Sans with the rendering
+// rules the reference images were drawn with.
 #include "host/draw/fonts.h"
 
 #include <cairo-ft.h>
@@ -18,6 +18,13 @@ namespace panelhost {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The machine made hostile before any test asks fontconfig anything.
+class HostileMachine : public testing::Environment {
+public:
+    void SetUp() override { setenv("FONTCONFIG_FILE", HOSTILE_FONTCONFIG, 1); }
+};
+const testing::Environment* const kHostile = testing::AddGlobalTestEnvironment(new HostileMachine);
 
 const fs::path kShippedFont = fs::path(VANDOR_SOURCE_DIR) / "resources" / "fonts" / "DejaVuSans.ttf";
 
@@ -47,7 +54,7 @@ std::string machine_font(const char* family) {
 TEST(BenchFonts, TheMachineConfigurationIsHostile) {
     // Without this the tests below would prove nothing.
     const char* file = std::getenv("FONTCONFIG_FILE");
-    ASSERT_NE(file, nullptr) << "run with FONTCONFIG_FILE=tests/fonts/hostile.conf (ctest sets it)";
+    ASSERT_STREQ(file, HOSTILE_FONTCONFIG);
     const std::string machine = machine_font("Arial");
     EXPECT_NE(machine, "") << "fontconfig found no font under " << file;
     EXPECT_FALSE(is_shipped_font(machine)) << machine;
