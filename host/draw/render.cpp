@@ -1,5 +1,7 @@
 #include "host/draw/render.h"
 
+#include "host/draw/fonts.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -142,6 +144,7 @@ private:
         cairo_save(cr);
         cairo_rectangle(cr, e.position.x, e.position.y, e.box_w, e.box_h);
         cairo_clip(cr);
+        use_bench_fonts();
         cairo_select_font_face(cr, e.font.empty() ? "sans-serif" : e.font.c_str(), CAIRO_FONT_SLANT_NORMAL,
                                CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, e.box_h * 0.8);

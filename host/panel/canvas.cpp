@@ -11,6 +11,7 @@
 #include <span>
 #include <tuple>
 
+#include "host/draw/fonts.h"
 #include "host/draw/render.h"
 
 namespace panelhost {
@@ -289,6 +290,7 @@ void PanelCanvas::draw_box(cairo_t* cr, const PlacedGauge& g) {
     cairo_stroke(cr);
     cairo_rectangle(cr, g.x + 2, g.y + 2, g.w - 4, g.h - 4);
     cairo_clip(cr);
+    use_bench_fonts();
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     // The module's name over the gauge's, each centred, small enough to fit.
     const std::string lines[] = {g.config->module + "!", g.config->gauge};

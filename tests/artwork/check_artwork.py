@@ -411,7 +411,20 @@ def check_pe(list_path, module, sizes_path):
 
 # --- The generator ---------------------------------------------------------------
 
+def build_folder(path):
+    """The CMake build folder that holds PATH (its CMakeCache.txt), or None."""
+    here = os.path.dirname(os.path.abspath(path))
+    while not os.path.exists(os.path.join(here, "CMakeCache.txt")):
+        if os.path.dirname(here) == here:
+            return None
+        here = os.path.dirname(here)
+    return here
+
+
 def check_reproducible(generator, folder):
+    build = build_folder(generator)
+    update = shlex.join(["cmake", "--build", build, "--target", "artwork_update"]) if build else \
+        "cmake --build BUILD --target artwork_update"
     with tempfile.TemporaryDirectory() as fresh:
         subprocess.run([generator, fresh], check=True)
         ours = sorted(f for f in os.listdir(folder) if f.endswith(".bmp"))
@@ -419,10 +432,10 @@ def check_reproducible(generator, folder):
         problems = []
         if ours != theirs:
             problems.append(f"committed only: {sorted(set(ours) - set(theirs))}; "
-                            f"generated only: {sorted(set(theirs) - set(ours))}")
+                            f"generated only: {sorted(set(theirs) - set(ours))}; regenerate: {update}")
         for name in sorted(set(ours) & set(theirs)):
             if not filecmp.cmp(os.path.join(folder, name), os.path.join(fresh, name), shallow=False):
-                problems.append(f"{name}: the generator now draws it differently (run the artwork_update target)")
+                problems.append(f"{name}: the generator now draws it differently; regenerate: {update}")
         return problems
 
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Reference image of a whole panel: `panelhost panel demo/panel.cfg`, every
 gauge at rest, must match tests/panel/demo_panel.png within TOLERANCE per
-channel; a mismatch writes a diff image beside the output and names it.
+channel; a mismatch writes a diff image beside the output and names it, and
+the command that regenerates the reference.
 
   panel_image.py --bin BIN_DIR --compare IMAGE_COMPARE --out DIR [--regenerate]
 
---regenerate replaces the reference and then fails on purpose.
+--regenerate replaces the reference when it does not match (or is missing),
+and then fails on purpose.
 """
 import argparse
 import os

@@ -29,7 +29,9 @@
       the gauge table, each gauge's elements in draw order (kind, bitmap,
       image flags), and for each reachable child mouse rectangle its help id,
       cursor, the kind of hit and the key event a click sends.
-      --regenerate rewrites the golden dump from the files and then fails.
+      A record that differs from the dump names the command that regenerates
+      it; --regenerate rewrites the golden dump from the files when it
+      differs (else leaves it alone) and then fails on purpose.
 """
 import json
 import os
@@ -39,7 +41,7 @@ import sys
 
 import pefile
 
-from test_support import finish
+from test_support import finish, regenerate_command
 
 MODULES = {
     "Vandor_Gauges.gau": "Flight Simulator 2000 Gauge",
@@ -665,21 +667,31 @@ def check_all_records(bin_dir, native_bin, regenerate):
         if found is not None:
             decoded[module] = found
             if expected is not None:
-                want = {g["name"]: g for g in expected[module]}
+                want = {g["name"]: g for g in expected.get(module, [])}
                 names = [g["name"] for g in found["gauges"]]
+                before = len(problems)
                 if names != list(want):
                     problems.append(f"gauge table {names}, expected {list(want)}")
                 for g in found["gauges"]:
                     if g["name"] in want:
                         compare_gauge(g, want[g["name"]], problems)
+                if len(problems) > before:
+                    problems.append(f"{os.path.basename(GOLDEN)} differs; regenerate: {regenerate_command()}")
             compare_bench(module, found["gauges"], native_bin, problems)
         failed += report(module, problems, lambda: f"{len(found['gauges'])} gauges, "
                          f"{sum(len(g['elements']) for g in found['gauges'])} elements")
+    regenerated = None
     if regenerate:
-        with open(GOLDEN, "w") as f:
-            f.write(golden_text({m: d["gauges"] for m, d in decoded.items()}))
-    return finish("record checks", len(MODULES) - failed, failed,
-                  regenerated=f"rewrote {GOLDEN}: review the diff and run again" if regenerate else None)
+        text = golden_text({m: d["gauges"] for m, d in decoded.items()})
+        with open(GOLDEN) as f:
+            current = f.read()
+        if text != current:
+            with open(GOLDEN, "w") as f:
+                f.write(text)
+            regenerated = f"rewrote {GOLDEN}: review the diff and run again without --regenerate"
+        else:
+            regenerated = f"{GOLDEN} is current, left alone: run again without --regenerate"
+    return finish("record checks", len(MODULES) - failed, failed, regenerated=regenerated)
 
 
 def main():

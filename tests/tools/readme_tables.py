@@ -7,11 +7,15 @@
 
   readme_tables.py PANELHOST README.md [--regenerate] [--wine PANELHOST.EXE]
 
---regenerate rewrites the README's blocks and then fails on purpose, so that
-the change is reviewed and the check run again. With --wine, the Windows
+A block that differs is reported with the command that regenerates it.
+--regenerate rewrites the README's blocks that differ (a README whose blocks
+are current is left alone) and then fails on purpose, so that the change is
+reviewed and the check run again. With --wine, the Windows
 bench (run under wine, inside tests/wine/session.sh) must print the same
 catalogue and command table as the native one, byte for byte.
 """
+import os
+import shlex
 import subprocess
 import sys
 
@@ -63,7 +67,8 @@ def check(panelhost, readme, text, block, regenerate):
             line = text[:start].count("\n") + 1 + i
             print(f"{readme}:{line}: the {what} differ from `panelhost {' '.join(args)}`\n"
                   f"  README: {a}\n  bench:  {b}\n"
-                  f"regenerate: {sys.argv[0]} {panelhost} {readme} --regenerate", file=sys.stderr)
+                  f"regenerate: {shlex.join([sys.executable, os.path.abspath(sys.argv[0]), panelhost, readme])} "
+                  "--regenerate", file=sys.stderr)
             break
     return False, text
 
@@ -90,8 +95,12 @@ def main():
         ok, text = check(panelhost, readme, text, block, regenerate)
         all_ok = all_ok and ok
     if regenerate:
-        with open(readme, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
+        if all_ok:
+            print(f"{readme}: every table is current, left alone: run again without --regenerate", file=sys.stderr)
+        else:
+            with open(readme, "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+        return 1  # a regenerating run never passes
     return 0 if all_ok else 1
 
 

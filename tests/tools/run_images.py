@@ -7,19 +7,21 @@ output file: the picture of `render ID OUT` must match tests/images/NAME.png,
 that of `render ID OUT_SUFFIX` tests/images/NAME_SUFFIX.png, within the
 tolerance of the script's header line `#! tolerance: N` (per channel, 0 to
 255; default 0 = exact). `#! module: setter|vandor` picks the module (default
-vandor). On a mismatch a diff image is written beside the output and named.
+vandor). On a mismatch a diff image is written beside the output and named,
+with the command that regenerates that script's references.
 
   run_images.py --bin BIN_DIR --compare IMAGE_COMPARE --out DIR [--regenerate] [--only NAME]
 
---regenerate replaces the references with what was drawn and then fails on
-purpose, so a regenerating run never passes silently.
+--regenerate replaces the references that do not match what was drawn (or
+are missing), leaves the others alone, and then fails on purpose, so a
+regenerating run never passes silently.
 """
 import argparse
 import os
 import re
 import sys
 
-from test_support import ReferenceImages
+from test_support import ReferenceImages, regenerate_command
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IMAGES = os.path.join(os.path.dirname(HERE), "images")
@@ -43,7 +45,9 @@ def main():
     p.add_argument("--regenerate", action="store_true")
     p.add_argument("--only")
     a = p.parse_args()
-    images = ReferenceImages(a.compare, a.out, a.regenerate)
+    script_of = {}  # picture: the script that draws it
+    images = ReferenceImages(a.compare, a.out, a.regenerate,
+                             lambda picture: regenerate_command("--only", script_of[picture]))
     names = sorted(n[:-7] for n in os.listdir(IMAGES) if n.endswith(".script")) if os.path.isdir(IMAGES) else []
     if a.only:
         names = [n for n in names if n == a.only]
@@ -54,6 +58,7 @@ def main():
         with open(script, encoding="utf-8") as f:
             text = f.read()
         pictures = [name + (m.group(2) or "") for m in RENDER.finditer(text)]
+        script_of.update((picture, name) for picture in pictures)
         if not pictures:
             images.fail(name, "the script renders nothing to OUT")
             continue

@@ -21,9 +21,10 @@ Header lines at the top of a script configure the run:
   run_scenarios.py [--native DIR] [--wine DIR] [--only NAME] [--regenerate]
 
 ctest runs each scenario as a test of its own (scenario.NAME natively,
-scenario_wine.NAME under Wine). --regenerate rewrites the goldens from the
-native run and then fails on purpose, so that a regenerating run never passes
-silently.
+scenario_wine.NAME under Wine). A golden that differs is reported with the
+command that regenerates it. --regenerate rewrites the goldens that differ
+from the native run (or are missing), leaves the others alone, and then fails
+on purpose, so that a regenerating run never passes silently.
 """
 import argparse
 import json
@@ -33,7 +34,7 @@ import subprocess
 import sys
 import tempfile
 
-from test_support import finish
+from test_support import finish, regenerate_command
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIOS = os.path.join(os.path.dirname(HERE), "scenarios")
@@ -180,6 +181,16 @@ def mismatch_report(host, module, script, args, diff):
     return report
 
 
+def regenerate_hint(a, name, build):
+    """The command that rewrites NAME's golden: always from the native build.
+    Under Wine the native build's folder is not known here."""
+    if a.native:
+        return "regenerate: " + regenerate_command("--only", name)
+    return (f"the golden is the native bench's: when scenario.{name} passes, the .gau differs from the native "
+            f"module; else regenerate: {shlex.join([sys.executable, os.path.abspath(sys.argv[0])])} "
+            f"--native NATIVE_BUILD/bin --only {name} --regenerate")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--native", help="bin folder of the native build")
@@ -203,7 +214,7 @@ def main():
     if a.wine:
         builds.append(("wine", ["wine", os.path.join(a.wine, "panelhost.exe")], a.wine, ".gau"))
 
-    passed = failed = skipped = 0
+    passed = failed = skipped = rewritten = 0
     for name in names:
         script = os.path.join(SCENARIOS, name + ".script")
         golden = os.path.join(SCENARIOS, name + ".golden")
@@ -215,23 +226,29 @@ def main():
                 continue
             module = os.path.join(folder, MODULES[h["module"]] + suffix)
             code, out, err = run(host, module, script, h["args"])
-            if a.regenerate and build == "native":
+            expected = None
+            if os.path.exists(golden):
+                with open(golden, encoding="utf-8") as f:
+                    expected = f.read()
+            if a.regenerate and build == "native" and expected != out:
                 with open(golden, "w", encoding="utf-8", newline="\n") as f:
                     f.write(out)
+                print(f"new  {label}: rewrote {golden}")
+                expected = out
+                rewritten += 1
             problems = []
             if code != h["exit"]:
                 problems.append(f"exit status {code}, expected {h['exit']}; stderr: {err.strip()[:500]}")
             for text in h["stderr"]:
                 if text not in err:
                     problems.append(f"standard error does not hold {text!r}; it is: {err.strip()[:500]!r}")
-            if not os.path.exists(golden):
-                problems.append("no golden output (run with --regenerate)")
-            else:
-                with open(golden, encoding="utf-8") as f:
-                    expected = f.read()
-                diff = first_difference(expected, out)
-                if diff:
-                    problems.extend(mismatch_report(host, module, script, h["args"], diff))
+            diff = first_difference(expected, out) if expected is not None else None
+            if expected is None:
+                problems.append(f"no golden output {golden}")
+            elif diff:
+                problems.extend(mismatch_report(host, module, script, h["args"], diff))
+            if expected is None or diff:
+                problems.append(regenerate_hint(a, name, build))
             if problems:
                 failed += 1
                 print(f"FAIL {label}")
@@ -240,7 +257,8 @@ def main():
             else:
                 passed += 1
                 print(f"ok   {label}")
-    return finish("scenarios", passed, failed, skipped, regenerated="goldens regenerated from the native build: "
+    return finish("scenarios", passed, failed, skipped,
+                  regenerated=f"{rewritten} goldens rewritten from the native build (the others left alone): "
                   "review them, then run again without --regenerate" if a.regenerate else None)
 
 
