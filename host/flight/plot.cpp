@@ -18,7 +18,7 @@ constexpr double kSameTime = 1e-9;
 // Layout in pixels, from the top: the title, a band of labels for the marks,
 // the strips with a gap between them, the time axis's labels.
 constexpr int kTitle = 34;
-constexpr int kLabelBand = 124;
+constexpr int kLabelBand = 140;
 constexpr int kStrip = 150;
 constexpr int kGap = 26;
 constexpr double kLabelSpacing = 13;  // pixels between two upright labels at least
@@ -49,6 +49,12 @@ std::string plplot_text(const std::string& text) {
     std::string out;
     for (char c : text) out += c == '#' ? std::string("##") : std::string(1, c);
     return out;
+}
+
+// A label of at most kLabelCharacters, the rest cut to "...".
+constexpr std::size_t kLabelCharacters = 22;
+std::string shortened(const std::string& label) {
+    return label.size() <= kLabelCharacters ? label : label.substr(0, kLabelCharacters - 3) + "...";
 }
 
 // The colours of PLplot's map 0, by index.
@@ -251,14 +257,16 @@ bool write_plot(const FlightPlot& plot, const std::string& path, std::string& er
         plmtex("b", -1.0, 0.76, 0, "- - clicks and key events");
         // The marks' labels, upright, each joined to its line; labels that
         // would overlap are moved apart.
-        plvpor(kLeft, kRight, 1 - (kTitle + kLabelBand) / h, 1 - kTitle / h);
-        plwind(0, plot.seconds, 0, 1);
+        // (The band reaches up over the title's line: only a long label goes there.)
+        plvpor(kLeft, kRight, 1 - (kTitle + kLabelBand) / h, 1);
+        const double band = static_cast<double>(kLabelBand) / (kTitle + kLabelBand);
+        plwind(0, plot.seconds, 0, 1 / band);
         const std::vector<double> at = label_places(plot, kLabelSpacing / ((kRight - kLeft) * width));
         for (std::size_t i = 0; i < plot.marks.size(); ++i) {
             const PlotMark& m = plot.marks[i];
             plcol0(m.kind == PlotMark::Kind::sound ? sound : key_event);
             pljoin(m.t, 0, at[i], 0.1);
-            plptex(at[i] + plot.seconds * 0.004, 0.13, 0, 1, 0, plplot_text(m.label).c_str());
+            plptex(at[i] + plot.seconds * 0.004, 0.13, 0, 1, 0, plplot_text(shortened(m.label)).c_str());
         }
         // The strips.
         double top = 1 - (kTitle + kLabelBand) / h;

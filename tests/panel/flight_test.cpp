@@ -295,7 +295,7 @@ TEST_F(Fly, TheDemoApproachPrintsItsCalloutsByNameAndWritesThemAsCsv) {
         return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | png[at + 2] << 8 | png[at + 3];
     };
     EXPECT_EQ(big_endian(16), 1280u);
-    EXPECT_EQ(big_endian(20), 1246u);  // plot_height(6)
+    EXPECT_EQ(big_endian(20), 1262u);  // plot_height(6)
     EXPECT_EQ(files(), (std::vector<std::string>{"callouts.csv", "panel.cfg", "plot.png"}));  // no work folder left
 }
 
