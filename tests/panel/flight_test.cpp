@@ -270,7 +270,10 @@ TEST_F(Fly, TheDemoApproachPrintsItsCalloutsByNameAndWritesThemAsCsv) {
         "2500 ft at 2.4 s\n1000 ft at 65.4 s\n500 ft at 89.9 s\n400 ft at 95.3 s\n300 ft at 100.6 s\n"
         "minimums at 106.0 s\n100 ft at 111.4 s\n50 ft at 114.4 s\n40 ft at 115.1 s\n30 ft at 115.9 s\n"
         "20 ft at 116.8 s\n10 ft at 118.0 s\n";
-    EXPECT_EQ(r.output.substr(0, timeline.size()), timeline) << r.output;
+    // On standard output before the summary (the sanitizers' report may stand in the output too).
+    const std::size_t at = r.output.find(timeline);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(at + timeline.size(), 10), "{\"flight\":") << r.output;
     EXPECT_NE(r.output.find("\"sounds\":12"), std::string::npos) << r.output;
     const std::vector<unsigned char> csv = read_file(dir_ / "callouts.csv");
     const std::vector<unsigned char> golden = read_file(fs::path(VANDOR_SOURCE_DIR) / "tests" / "panel" / "golden" /
