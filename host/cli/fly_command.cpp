@@ -211,6 +211,10 @@ int fly(const FlyOptions& o) {
         std::cerr << "panelhost fly: --plot-vars: " << e.what() << "\n";
         return 2;
     }
+    if (std::string why; !o.plot.empty() && !plot_available(why)) {
+        std::cerr << "panelhost fly: --plot: " << why << "\n";
+        return 2;
+    }
     std::optional<PanelParse> parse = read_panel_file(o.panel.panel, std::cerr);
     if (!parse) return 2;
     // A line the reader cannot use is named and left out; the rest flies.
@@ -328,23 +332,25 @@ int fly(const FlyOptions& o) {
     const std::vector<standin::PlayedVoice> voices = standin::played_voices();
     const std::vector<HeardSound> heard =
         heard_sounds(voices, player.start_time(), player.start_time() + player.seconds(), flight);
+    std::optional<WorkFolder> callouts_work, plot_work;
     if (!o.callouts.empty()) {
-        WorkFolder folder(o.callouts);
-        std::ofstream out(folder.file("callouts.csv"), std::ios::binary);
+        callouts_work.emplace(o.callouts);
+        std::ofstream out(callouts_work->file("callouts.csv"), std::ios::binary);
         out << timeline_csv(heard);
         out.close();
         if (!out) throw PanelError("cannot write " + o.callouts);
-        put_in_place(folder.file("callouts.csv"), o.callouts);
     }
     if (!o.plot.empty()) {
-        WorkFolder folder(o.plot);
+        plot_work.emplace(o.plot);
         const FlightPlot plot = flight_plot(flight, heard, player.key_events(), player.ticks(), player.update_seconds(),
                                             player.seconds(), o.plot_vars,
                                             fs::path(o.flight).filename().string() + " through " +
                                                 fs::path(o.panel.panel).filename().string());
-        if (!write_plot(plot, folder.file("plot.png"), error)) throw PanelError(error);
-        put_in_place(folder.file("plot.png"), o.plot);
+        if (!write_plot(plot, plot_work->file("plot.png"), error)) throw PanelError(error);
     }
+    // Every file made: each renamed into place.
+    if (callouts_work) put_in_place(callouts_work->file("callouts.csv"), o.callouts);
+    if (plot_work) put_in_place(plot_work->file("plot.png"), o.plot);
     if (!o.wav.empty()) put_in_place(work->file("sound.wav"), o.wav);
     if (!o.video.empty()) put_in_place(work->file("out.mp4"), o.video);
 

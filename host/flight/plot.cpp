@@ -218,11 +218,14 @@ FlightPlot flight_plot(const Flight& flight, std::span<const HeardSound> heard,
     return plot;
 }
 
+bool plot_available(std::string& error) {
+    if (has_driver("extcairo")) return true;
+    error = "the plot needs PLplot's cairo driver, and this machine lacks it (Debian: apt-get install plplot-driver-cairo)";
+    return false;
+}
+
 bool write_plot(const FlightPlot& plot, const std::string& path, std::string& error) {
-    if (!has_driver("extcairo")) {
-        error = "the plot needs PLplot's cairo driver, and this machine lacks it (Debian: apt-get install plplot-driver-cairo)";
-        return false;
-    }
+    if (!plot_available(error)) return false;
     const int width = kPlotWidth, height = plot_height(plot.series.size());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);

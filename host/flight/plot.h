@@ -58,6 +58,9 @@ std::vector<double> label_places(const FlightPlot& plot, double spacing);
 constexpr int kPlotWidth = 1280;
 int plot_height(std::size_t strips);
 
+// False with `error` set when PLplot's cairo driver is missing.
+bool plot_available(std::string& error);
+
 // The PNG; false with `error` set when PLplot's cairo driver is missing or
 // the file cannot be written.
 bool write_plot(const FlightPlot& plot, const std::string& path, std::string& error);

@@ -311,6 +311,16 @@ TEST_F(Fly, AColumnToPlotThatTheFlightLacksIsNamed) {
     EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
 }
 
+TEST_F(Fly, APlotThatCannotBeWrittenLeavesTheOtherFilesUnwrittenToo) {
+    Outcome r;
+    fly(kThroughThreeHeights, "--callouts " + (dir_ / "callouts.csv").string() + " --plot " +
+                                  (dir_ / "no" / "plot.png").string(), r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("panelhost fly: cannot make a work folder in " + (dir_ / "no").string()), std::string::npos)
+        << r.output;
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
+}
+
 TEST_F(Fly, WithoutFfmpegTheVideoIsRefused) {
     std::ofstream(dir_ / "flight.csv") << "t,614\n0,100\n1,90\n";
     const Outcome r = run("env PATH=/nonexistent " + std::string(PANELHOST_PATH) + " fly " +
