@@ -21,7 +21,7 @@ constexpr int kTitle = 34;
 constexpr int kLabelBand = 140;
 constexpr int kStrip = 150;
 constexpr int kGap = 26;
-constexpr double kLabelSpacing = 13;  // pixels between two upright labels at least
+constexpr double kLabelSpacing = 16;  // pixels between two upright labels at least
 constexpr int kBottom = 58;
 constexpr double kLeft = 0.075, kRight = 0.985;  // of the width
 
