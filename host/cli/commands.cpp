@@ -32,8 +32,9 @@ constexpr CommandSpec kSubcommands[] = {
      "anything", "", nullptr, NATIVE(lint_main)},
     {kSubcommand, "fly",
      "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
-     "[--wav SOUND.wav]",
-     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames or a WAV", "", nullptr, NATIVE(fly_main)},
+     "[--wav SOUND.wav] [--callouts FILE.csv] [--plot FILE.png [--plot-vars NAME,...]]",
+     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames, a WAV, the "
+     "callouts heard by name and time (printed; `--callouts` as CSV) or a plot of its variables", "", nullptr, NATIVE(fly_main)},
     {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
      "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
      "key events, callouts (`panelhost serve --help`)", "", nullptr, NATIVE(serve_command)},

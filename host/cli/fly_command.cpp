@@ -1,12 +1,15 @@
 // panelhost fly FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]...
 //                [-o VIDEO.mp4] [--frames DIR] [--fps N] [--wav SOUND.wav]
+//                [--callouts CALLOUTS.csv] [--plot PLOT.png [--plot-vars NAME,...]]
 //
 // Flies the panel through the flight and writes what it showed and said: an
 // H.264 MP4 with the callouts as its sound (ffmpeg, fed raw frames through a
-// pipe by a thread of their own), PNG frames, the sound alone as 16-bit PCM. The CSV and the panel are
-// read whole first: a bad file writes nothing. The video and the sound are
-// made in a fresh folder beside their destination and renamed into place
-// only when complete.
+// pipe by a thread of their own), PNG frames, the sound alone as 16-bit PCM,
+// the timeline of what was heard (printed, and as CSV), a plot of the
+// flight's variables with the sounds and key events marked. The CSV and the
+// panel are read whole first: a bad file writes nothing. Every file is made
+// in a fresh folder beside its destination and renamed into place only when
+// complete.
 #include "host/cli/commands.h"
 #include "host/cli/fly_command.h"
 
@@ -21,8 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "host/flight/player.h"
+#include "host/flight/plot.h"
+#include "host/flight/timeline.h"
 #include "host/cli/panel_command.h"
 #include "host/panel/canvas.h"
 #include "host/script/commands.h"
@@ -45,6 +51,8 @@ struct FlyOptions {
     PanelArgs panel;
     std::string flight;
     std::string video, frames, wav;
+    std::string callouts, plot;
+    std::vector<std::string> plot_vars;
     double fps = 18;
 };
 
@@ -130,6 +138,13 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
         else if (arg == "-o") o.video = option_value(argc, argv, i);
         else if (arg == "--frames") o.frames = option_value(argc, argv, i);
         else if (arg == "--wav") o.wav = option_value(argc, argv, i);
+        else if (arg == "--callouts") o.callouts = option_value(argc, argv, i);
+        else if (arg == "--plot") o.plot = option_value(argc, argv, i);
+        else if (arg == "--plot-vars") {
+            std::stringstream names(option_value(argc, argv, i));
+            for (std::string name; std::getline(names, name, ',');)
+                if (!name.empty()) o.plot_vars.push_back(name);
+        }
         else if (arg == "--fps") {
             const std::string v = option_value(argc, argv, i);
             try {
@@ -145,8 +160,13 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
     if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage.c_str());
     o.flight = positional[0];
     if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
-    if (o.video.empty() && o.frames.empty() && o.wav.empty())
-        return usage_error(argv[0], "nothing to write: give -o VIDEO.mp4, --frames DIR or --wav SOUND.wav", kFlyUsage.c_str());
+    if (o.video.empty() && o.frames.empty() && o.wav.empty() && o.callouts.empty() && o.plot.empty())
+        return usage_error(argv[0],
+                           "nothing to write: give -o VIDEO.mp4, --frames DIR, --wav SOUND.wav, --callouts FILE.csv "
+                           "or --plot FILE.png",
+                           kFlyUsage.c_str());
+    if (!o.plot_vars.empty() && o.plot.empty())
+        return usage_error(argv[0], "--plot-vars chooses the strips of --plot PLOT.png: give that too", kFlyUsage.c_str());
     // The video is MP4 whatever its name: a name that says otherwise would
     // hold a file its players do not expect.
     const auto extension = [](const std::string& path) {
@@ -159,6 +179,14 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
                            kFlyUsage.c_str());
     if (!o.wav.empty() && extension(o.wav) != ".wav")
         return usage_error(argv[0], "--wav writes a WAVE file: name it .wav, not " + shown_text(fs::path(o.wav).filename().string()),
+                           kFlyUsage.c_str());
+    if (!o.callouts.empty() && extension(o.callouts) != ".csv")
+        return usage_error(argv[0], "--callouts writes a CSV file: name it .csv, not " +
+                                        shown_text(fs::path(o.callouts).filename().string()),
+                           kFlyUsage.c_str());
+    if (!o.plot.empty() && extension(o.plot) != ".png")
+        return usage_error(argv[0], "--plot writes a PNG picture: name it .png, not " +
+                                        shown_text(fs::path(o.plot).filename().string()),
                            kFlyUsage.c_str());
     return std::nullopt;
 }
@@ -176,6 +204,16 @@ int fly(const FlyOptions& o) {
     } catch (const FlightError& e) {
         std::cerr << o.flight << ":" << e.line << ": error: " << e.what() << "\n";
         return 1;
+    }
+    try {
+        flight_plot(flight, {}, {}, 0, 1.0 / 18, flight.duration, o.plot_vars, "");
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "panelhost fly: --plot-vars: " << e.what() << "\n";
+        return 2;
+    }
+    if (std::string why; !o.plot.empty() && !plot_available(why)) {
+        std::cerr << "panelhost fly: --plot: " << why << "\n";
+        return 2;
     }
     std::optional<PanelParse> parse = read_panel_file(o.panel.panel, std::cerr);
     if (!parse) return 2;
@@ -196,7 +234,7 @@ int fly(const FlyOptions& o) {
     ::signal(SIGPIPE, SIG_IGN);
 
     standin::clear_played();
-    PanelRun run(*window, module_folders(o.panel.panel, o.panel.gauge_dirs));
+    PanelRun run(*window, module_folders(o.panel.panel, o.panel.gauge_dirs), RunOptions{.keep_events = true});
     for (const std::string& n : run.notes()) std::cerr << "panelhost: " << n << "\n";
     std::optional<FlightPlayer> made;
     try {
@@ -240,9 +278,15 @@ int fly(const FlyOptions& o) {
         writer.emplace(encoder, yuv->bytes().size());
     }
 
+    // Without frames to show, the flight is only played (a timeline, a plot, the sound).
+    const bool drawn = writer || !o.frames.empty();
     Progress progress(player.frame_count());
     for (int frame = 0; frame < player.frame_count(); ++frame) {
         player.advance_to_frame(frame);
+        if (!drawn) {
+            progress.update(frame + 1);
+            continue;
+        }
         canvas.draw();
         for (const std::string& n : canvas.take_notes()) std::cerr << "panelhost: " << n << "\n";
         if (!o.frames.empty()) {
@@ -284,16 +328,41 @@ int fly(const FlyOptions& o) {
         if (const int status = mux.finish(); status != 0)
             throw PanelError("ffmpeg could not add the sound (exit status " + std::to_string(status) + ")");
     }
+    // What was heard, by name; the plot of the flight.
+    const std::vector<standin::PlayedVoice> voices = standin::played_voices();
+    const std::vector<HeardSound> heard =
+        heard_sounds(voices, player.start_time(), player.start_time() + player.seconds(), flight);
+    std::optional<WorkFolder> callouts_work, plot_work;
+    if (!o.callouts.empty()) {
+        callouts_work.emplace(o.callouts);
+        std::ofstream out(callouts_work->file("callouts.csv"), std::ios::binary);
+        out << timeline_csv(heard);
+        out.close();
+        if (!out) throw PanelError("cannot write " + o.callouts);
+    }
+    if (!o.plot.empty()) {
+        plot_work.emplace(o.plot);
+        const FlightPlot plot = flight_plot(flight, heard, player.key_events(), player.ticks(), player.update_seconds(),
+                                            player.seconds(), o.plot_vars,
+                                            fs::path(o.flight).filename().string() + " through " +
+                                                fs::path(o.panel.panel).filename().string());
+        if (!write_plot(plot, plot_work->file("plot.png"), error)) throw PanelError(error);
+    }
+    // Every file made: each renamed into place.
+    if (callouts_work) put_in_place(callouts_work->file("callouts.csv"), o.callouts);
+    if (plot_work) put_in_place(plot_work->file("plot.png"), o.plot);
     if (!o.wav.empty()) put_in_place(work->file("sound.wav"), o.wav);
     if (!o.video.empty()) put_in_place(work->file("out.mp4"), o.video);
 
     Json summary{{"flight", o.flight}, {"frames", player.frame_count()}, {"fps", o.fps},
                  {"seconds", player.seconds()}, {"ticks", player.ticks()},
-                 {"sounds", standin::played_voices().size()}};
+                 {"sounds", voices.size()}};
     if (!o.video.empty()) summary["video"] = o.video;
     if (!o.wav.empty()) summary["wav"] = o.wav;
     if (!o.frames.empty()) summary["frames_dir"] = o.frames;
-    std::cout << summary.dump() << "\n";
+    if (!o.callouts.empty()) summary["callouts"] = o.callouts;
+    if (!o.plot.empty()) summary["plot"] = o.plot;
+    std::cout << timeline_text(heard) << summary.dump() << "\n";
     return 0;
 }
 

@@ -41,6 +41,7 @@ struct FlightColumn {
     double scale = 1;        // host value = cell * scale + offset
     double offset = 0;
     double to_host(double cell) const { return cell * scale + offset; }
+    double from_host(double host) const { return (host - offset) / scale; }
 };
 
 // The host variable that a header cell names; throws std::invalid_argument

@@ -46,6 +46,7 @@ void FlightPlayer::tick() {
     sample_flight(flight_, t, run_.values());
     for (const FlightClick& c : clicks_.due(t)) run_.click(c.gauge, c.x, c.y);
     run_.tick(update_seconds_);
+    for (const KeyEvent& e : run_.take_events()) events_.push_back({t, e.event, e.value});
     ++ticks_;
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/core/variables.h"
 #include "host/flight/flight.h"
+#include "host/flight/timeline.h"
 #include "host/panel/run.h"
 
 namespace panelhost {
@@ -50,6 +51,10 @@ public:
     // The sound clock's time at the flight's time 0.
     double start_time() const { return start_; }
     int ticks() const { return ticks_; }
+    double update_seconds() const { return update_seconds_; }
+    // The key events the gauges sent, with the time of the update in which
+    // they came; only where the run keeps them (RunOptions::keep_events).
+    const std::vector<TimedKeyEvent>& key_events() const { return events_; }
 
     // Runs the ticks up to frame `frame`'s time (frames in increasing order).
     void advance_to_frame(int frame);
@@ -67,6 +72,7 @@ private:
     double start_ = 0;
     int ticks_ = 0;
     ClickSchedule clicks_;
+    std::vector<TimedKeyEvent> events_;
 };
 
 } // namespace panelhost

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "host/draw/png.h"
+#include "host/flight/sound_names.h"
 #include "host/panel/canvas.h"
 #include "host/panel/run.h"
 
@@ -378,7 +379,7 @@ void Session::drain(const Json& reply) {
         events.push_back({e[0].get<std::uint32_t>(), e[1].get<std::int32_t>()});
     apply_events(events);
     for (const Json& id : reply.value("sounds", Json::array()))
-        broadcast_.message(Json{{"type", "sound"}, {"sound", id}}.dump());
+        broadcast_.message(Json{{"type", "sound"}, {"sound", id}, {"name", sound_name(id.get<int>())}}.dump());
 }
 
 void Session::apply_events(const std::vector<KeyEvent>& events) {

@@ -244,6 +244,9 @@ TEST_F(Fly, AnOutputNamedForAnotherFormatIsRefused) {
     const Case cases[] = {
         {"-o out.avi", "-o writes an MP4 video: name it .mp4, not out.avi"},
         {"--wav out.mp3", "--wav writes a WAVE file: name it .wav, not out.mp3"},
+        {"--callouts out.txt", "--callouts writes a CSV file: name it .csv, not out.txt"},
+        {"--plot out.jpg", "--plot writes a PNG picture: name it .png, not out.jpg"},
+        {"--callouts c.csv --plot-vars 614", "--plot-vars chooses the strips of --plot PLOT.png: give that too"},
     };
     for (const Case& c : cases) {
         Outcome r;
@@ -252,6 +255,70 @@ TEST_F(Fly, AnOutputNamedForAnotherFormatIsRefused) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
         EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"})) << c.option;
     }
+}
+
+// The demo's approach: every callout by name, in the order of the heights
+// from 2,500 ft down (the decision height's "minimums" instead of 200 ft).
+TEST_F(Fly, TheDemoApproachPrintsItsCalloutsByNameAndWritesThemAsCsv) {
+    const fs::path demo = fs::path(VANDOR_SOURCE_DIR) / "demo";
+    const Outcome r = run(std::string(PANELHOST_PATH) + " fly " + (demo / "approach.csv").string() + " --panel " +
+                          (demo / "panel.cfg").string() + " --gauges " +
+                          fs::path(VANDOR_MODULE_PATH).parent_path().string() + " --callouts " +
+                          (dir_ / "callouts.csv").string() + " --plot " + (dir_ / "plot.png").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string timeline =
+        "2500 ft at 2.4 s\n1000 ft at 65.4 s\n500 ft at 89.9 s\n400 ft at 95.3 s\n300 ft at 100.6 s\n"
+        "minimums at 106.0 s\n100 ft at 111.4 s\n50 ft at 114.4 s\n40 ft at 115.1 s\n30 ft at 115.9 s\n"
+        "20 ft at 116.8 s\n10 ft at 118.0 s\n";
+    // On standard output before the summary (the sanitizers' report may stand in the output too).
+    const std::size_t at = r.output.find(timeline);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(at + timeline.size(), 10), "{\"flight\":") << r.output;
+    EXPECT_NE(r.output.find("\"sounds\":12"), std::string::npos) << r.output;
+    const std::vector<unsigned char> csv = read_file(dir_ / "callouts.csv");
+    const std::vector<unsigned char> golden = read_file(fs::path(VANDOR_SOURCE_DIR) / "tests" / "panel" / "golden" /
+                                                        "approach_callouts.csv");
+    EXPECT_EQ(std::string(csv.begin(), csv.end()), std::string(golden.begin(), golden.end()))
+        << "to take this run's as the reference: cp " << (dir_ / "callouts.csv").string() << " tests/panel/golden/";
+    // Heights going down, each callout within a tick's descent of its own.
+    std::istringstream rows(std::string(csv.begin(), csv.end()));
+    std::string row;
+    std::getline(rows, row);
+    double last = 1e9;
+    while (std::getline(rows, row)) {
+        const double height = std::stod(row.substr(row.rfind(',') + 1));
+        EXPECT_LT(height, last) << row;
+        last = height;
+    }
+    // The plot: a PNG of the fixed width, six strips high.
+    const std::vector<unsigned char> png = read_file(dir_ / "plot.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    auto big_endian = [&](std::size_t at) {
+        return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | png[at + 2] << 8 | png[at + 3];
+    };
+    EXPECT_EQ(big_endian(16), 1280u);
+    EXPECT_EQ(big_endian(20), 1262u);  // plot_height(6)
+    EXPECT_EQ(files(), (std::vector<std::string>{"callouts.csv", "panel.cfg", "plot.png"}));  // no work folder left
+}
+
+TEST_F(Fly, AColumnToPlotThatTheFlightLacksIsNamed) {
+    Outcome r;
+    fly(kThroughThreeHeights, "--plot " + (dir_ / "plot.png").string() + " --plot-vars radio_height_ft,airspeed", r);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "panelhost fly: --plot-vars: the flight has no column \"airspeed\" to plot (its columns: "
+                        "radio_height_ft, vertical_speed_fpm, avionics_supply)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
+}
+
+TEST_F(Fly, APlotThatCannotBeWrittenLeavesTheOtherFilesUnwrittenToo) {
+    Outcome r;
+    fly(kThroughThreeHeights, "--callouts " + (dir_ / "callouts.csv").string() + " --plot " +
+                                  (dir_ / "no" / "plot.png").string(), r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("panelhost fly: cannot make a work folder in " + (dir_ / "no").string()), std::string::npos)
+        << r.output;
+    EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "panel.cfg"}));
 }
 
 TEST_F(Fly, WithoutFfmpegTheVideoIsRefused) {

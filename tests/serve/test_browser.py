@@ -121,8 +121,8 @@ class Steps:
 
     def fly(self):
         self.driver.find_element(By.ID, "play").click()
-        self.until("the 500-ft callout (sound 80)",
-                   lambda: "sound 80" in self.driver.find_element(By.ID, "callouts").text)
+        self.until("the 500-ft callout (sound 80), listed by name",
+                   lambda: "500 ft" in self.driver.find_element(By.ID, "callouts").text.splitlines())
         assert 80 in self.js("return panelStats.sounds")
 
     def console_empty(self, server):

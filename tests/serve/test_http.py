@@ -133,6 +133,30 @@ def reload_keeps_values(panelhost, bin_dir):
     return failures
 
 
+def callout_by_name(panelhost):
+    """The push stream names the callout it starts as the page lists it."""
+    import http.client
+    import json
+    with Server(panelhost, ["--flight", os.path.join(HERE, "short_flight.csv"), "Radio_Alt, s1"]) as s:
+        conn = http.client.HTTPConnection(s.host, timeout=10)
+        conn.request("GET", "/api/events", headers={"Sec-Fetch-Site": "same-origin"})
+        resp = conn.getresponse()
+        s.request("POST", "/api/flight", {"action": "play"})
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            line = resp.fp.readline()
+            if not line:
+                break
+            if line.startswith(b"data: "):
+                m = json.loads(line[6:])
+                if m.get("type") == "sound":
+                    conn.close()
+                    want = {"type": "sound", "sound": 80, "name": "500 ft"}
+                    return [] if m == want else ["the 500-ft callout on the push stream: %r, want %r" % (m, want)]
+        conn.close()
+    return ["the 500-ft callout never came on the push stream"]
+
+
 def main():
     bin_dir = sys.argv[1]
     panelhost = os.path.join(bin_dir, "panelhost")
@@ -174,6 +198,7 @@ def main():
     finally:
         os.remove(flight)
 
+    failures += callout_by_name(panelhost)
     failures += effects_on_and_off(panelhost)
     failures += held_button(panelhost)
     failures += crash_reported(panelhost, bin_dir)
@@ -181,7 +206,7 @@ def main():
 
     for f in failures:
         print("FAIL", f)
-    print("serve requests: %d cases, %d failed" % (len(CASES) + 12, len(failures)))
+    print("serve requests: %d cases, %d failed" % (len(CASES) + 13, len(failures)))
     return 1 if failures else 0
 
 
