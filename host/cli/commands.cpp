@@ -68,9 +68,14 @@ constexpr SubcommandOption kSubcommandOptions[] = {
     {"fly", kGaugesOption},
     {"fly", {"-o", "VIDEO.mp4", "the H.264 MP4 with the callouts as its sound (needs ffmpeg); give at least one of "
                                 "-o, --frames and --wav"}},
-    {"fly", {"--frames", "DIR", "PNG frames frame-00000.png, ... into DIR; an earlier run's frames there go first"}},
+    {"fly", {"--frames", "DIR", "every frame as DIR/frame_NNNNN.png; an earlier run's frames there go first"}},
     {"fly", {"--fps", "N", "frames a second, 1 to 120 (default 18, the host's tick)"}},
     {"fly", {"--wav", "SOUND.wav", "the sound track alone, as a WAVE file"}},
+    {"fly", {"--callouts", "FILE.csv", "the timeline of what was heard as CSV: time_s, callout, sound, heard_s, "
+                                       "radio_height_ft (the timeline is printed in any case)"}},
+    {"fly", {"--plot", "FILE.png", "a plot of the flight's variables over time, the callouts and key events marked"}},
+    {"fly", {"--plot-vars", "NAME,...", "with --plot: the columns to plot, in that order (default: those that "
+                                        "change, at most six)"}},
     {"vars", {"--markdown", "", "the README's gauge and variable tables"}},
     {"vars", {"--json", "", "the same data as JSON"}},
     {"vars", {"--flight", "", "one flight CSV of all the variables named, to start a flight from"}},
