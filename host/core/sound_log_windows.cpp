@@ -353,6 +353,17 @@ std::vector<std::unique_ptr<WatchedDevice>> g_devices;
 std::vector<std::unique_ptr<WatchedBuffer>> g_buffers;
 long g_devices_made = 0;
 
+// At exit, the real objects that the modules still hold (a module that
+// turned its sound off keeps its device) are released, buffers first: Wine
+// ended the bench with a segmentation fault, now and then, when the process
+// exited with a device playing on in its mixer thread.
+void release_left_objects() {
+    for (const auto& b : g_buffers)
+        if (b->alive()) b->real->Release();
+    for (const auto& d : g_devices)
+        if (d->alive()) d->real->Release();
+}
+
 ULONG STDMETHODCALLTYPE WatchedBuffer::Release() {
     pass("Release");
     real->Release();
@@ -436,6 +447,11 @@ HRESULT STDMETHODCALLTYPE WatchedDevice::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFE
 HRESULT WINAPI watched_direct_sound_create(LPCGUID guid, LPDIRECTSOUND* object, LPUNKNOWN outer) {
     const HRESULT result = g_direct_sound_create(guid, object, outer);
     if (FAILED(result) || object == nullptr || *object == nullptr) return result;
+    // DirectSound stays loaded to the end, for the release at exit, even once
+    // the module that loaded it is gone.
+    HMODULE pinned = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(g_direct_sound_create), &pinned);
     try {
         auto d = std::make_unique<WatchedDevice>();
         d->real = *object;
@@ -502,6 +518,8 @@ Watch watch(const char* dll, const char* name, Function watcher, Function& real)
 } // namespace
 
 void watch_module_imports(HMODULE module) {
+    static const bool at_exit = std::atexit(release_left_objects) == 0;
+    (void)at_exit;
     const Watch watches[] = {
         watch("dsound.dll", "DirectSoundCreate", &watched_direct_sound_create, g_direct_sound_create),
         watch("kernel32.dll", "FindResourceA", &watched_find_resource, g_find_resource),
