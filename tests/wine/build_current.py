@@ -56,7 +56,7 @@ def main():
     stale = sorted({m.group(1) for m in (PRODUCT.search(s) for s in steps) if m})
     named = ", ".join(os.path.join(where, f) for f in stale) or "its files"
     verb = "is" if len(stale) == 1 else "are"
-    print(f"FAIL the Windows build is stale: {named} {verb} older than its sources ({len(steps)} build steps to do).")
+    print(f"FAIL the Windows build is stale: {named} {verb} older than its sources ({len(steps)} build step{'s' if len(steps) > 1 else ''} to do).")
     print("     The Wine tests would run the old files, so none of them runs. Rebuild it first:")
     print(f"         {rebuild}")
     for s in steps[:10]:
