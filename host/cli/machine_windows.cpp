@@ -3,9 +3,10 @@
 // the module's sound layer looks for, so that DirectSound gets a real window
 // for its cooperative level (never shown; it needs no message loop). Modules
 // load with LoadLibrary, bitmaps come from their resources through
-// FindResourceA, module files are checked as PE images. The real
-// DirectSound cannot be watched: the native-only commands answer with a
-// message, so scenarios that use them are native-only.
+// FindResourceA, module files are checked as PE images. The module's
+// DirectSound calls are watched through its imports (sound_log_windows.cpp in
+// host/core); the native-only commands answer with a message, so scenarios
+// that use them are native-only.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -51,14 +52,21 @@ void install_machine(ScriptRunner& runner, const MachineOptions& options) {
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+    // The sound log's clock moves on by the update time, as the stand-in's
+    // does natively: buffers report playing for their length in it.
+    const double seconds = options.update_seconds;
+    std::shared_ptr<RealTimePacer> pacer;
     if (options.real_time) {
         // Each cycle ends on its real-time deadline, start + n × the update
         // time on a monotonic clock; sleeps end within a millisecond of their
         // deadline, not a scheduler tick (15.6 ms) late.
         timeBeginPeriod(1);
-        auto pacer = std::make_shared<RealTimePacer>(options.update_seconds);
-        runner.set_after_update([pacer] { pacer->end_of_cycle(); });
+        pacer = std::make_shared<RealTimePacer>(seconds);
     }
+    runner.set_after_update([pacer, seconds] {
+        advance_sound_clock(seconds);
+        if (pacer) pacer->end_of_cycle();
+    });
 }
 
 

@@ -10,6 +10,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/sound_log.h"
 
 namespace panelhost {
 
@@ -53,5 +56,22 @@ std::optional<std::span<const unsigned char>> module_resource(const LoadedModule
 inline std::optional<std::span<const unsigned char>> bitmap_resource(const LoadedModule& module, int id) {
     return module_resource(module, ResourceType::bitmap, id);
 }
+
+// What the modules asked of DirectSound, in one form on both sides
+// (platform/sound_log.h): natively the stand-in records it; panelhost.exe
+// records the module's real calls through its imports of DirectSoundCreate
+// and FindResourceA (sound_log_windows.cpp). The operations since the last
+// take, in order, and what the modules hold now.
+using soundlog::HeldObjects;
+using soundlog::kKeptSoundOps;
+using soundlog::SoundField;
+using soundlog::SoundOp;
+std::vector<SoundOp> take_sound_ops();
+HeldObjects held_objects();
+
+// Moves the sound clock on (after each update cycle): a buffer reports
+// playing until its length at its rate has passed in this clock, on both
+// sides, whatever the speed of the run.
+void advance_sound_clock(double seconds);
 
 } // namespace panelhost

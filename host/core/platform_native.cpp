@@ -11,6 +11,7 @@
 #include "host/core/module_file.h"
 #include "host/core/platform.h"
 #include "platform/native_resources.h"
+#include "platform/standin_control.h"
 
 namespace panelhost {
 
@@ -76,5 +77,10 @@ std::optional<std::span<const unsigned char>> module_resource(const LoadedModule
         if (r->id == id && std::strcmp(r->type, name) == 0) return std::span<const unsigned char>(r->data, r->size);
     return std::nullopt;
 }
+
+// The stand-in keeps the log in the seam's form.
+std::vector<SoundOp> take_sound_ops() { return standin::take_sound_ops(); }
+HeldObjects held_objects() { return standin::live_objects(); }
+void advance_sound_clock(double seconds) { standin::advance_time(seconds); }
 
 } // namespace panelhost

@@ -1,6 +1,7 @@
 // The Windows side of the platform seam: modules load with LoadLibrary and
 // are checked as PE images, records are read against the pages'
-// protections, resources come through FindResourceA.
+// protections, resources come through FindResourceA; a loaded module's sound
+// imports are watched for the sound log (sound_log_windows.cpp).
 #include <windows.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "host/core/loader.h"
 #include "host/core/module_file.h"
 #include "host/core/platform.h"
+#include "host/core/sound_log_windows.h"
 
 namespace panelhost {
 
@@ -36,6 +38,8 @@ void* load_module(const std::string& path, std::string& error) {
     if (h == nullptr) {
         const DWORD code = GetLastError();
         error = "cannot load " + path + ": " + windows_error_meaning(code) + " (Windows error " + std::to_string(code) + ")";
+    } else {
+        watch_module_imports(h);  // the sound log, before any gauge runs
     }
     return reinterpret_cast<void*>(h);
 }

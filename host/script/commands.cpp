@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/core/json_text.h"
+#include "host/core/platform.h"
 #include "host/core/state.h"
 #include "host/script/script.h"
 
@@ -116,15 +117,14 @@ void run_gauges(ScriptRunner& r, const Args&) {
     r.print(Json{{"gauges", list}});
 }
 
-// --- Handlers of the native bench: the platform stand-in and drawing ------------
-#if PANELHOST_NATIVE
-
+// The sound log and the objects held: natively the stand-in's, as
+// panelhost.exe the module's real DirectSound calls (host/core/platform.h).
 void run_sounds(ScriptRunner& r, const Args&) {
     Json list = Json::array();
-    for (const standin::SoundOp& op : standin::take_sound_ops()) {
+    for (const SoundOp& op : take_sound_ops()) {
         Json j;
         j["op"] = op.op;
-        for (const standin::SoundField& f : op.fields) {
+        for (const SoundField& f : op.fields) {
             if (f.text.empty()) j[f.key] = f.number;
             else j[f.key] = f.text;
         }
@@ -134,13 +134,16 @@ void run_sounds(ScriptRunner& r, const Args&) {
 }
 
 void run_objects(ScriptRunner& r, const Args&) {
-    const standin::LiveObjects live = standin::live_objects();
+    const HeldObjects held = held_objects();
     r.print(Json{{"objects",
-                  {{"devices", live.devices},
-                   {"buffers", live.buffers},
-                   {"memory_files", live.memory_files},
-                   {"global_blocks", live.global_blocks}}}});
+                  {{"devices", held.devices},
+                   {"buffers", held.buffers},
+                   {"memory_files", held.memory_files},
+                   {"global_blocks", held.global_blocks}}}});
 }
+
+// --- Handlers of the native bench: the platform stand-in and drawing ------------
+#if PANELHOST_NATIVE
 
 void run_fail_call(ScriptRunner&, const Args& a) {
     const std::int64_t n = parse_integer(a[1], "call number");
@@ -204,14 +207,14 @@ constexpr CommandSpec kScriptCommands[] = {
     {kScript, "events", "", false, "key events since the last `events`, oldest first",
      "`{\"events\": [{\"event\": E, \"value\": V}, ...]}`",
      run_events},
-    {kScript, "sounds", "", true,
+    {kScript, "sounds", "", false,
      "sound operations since the last `sounds` (the newest 1,024; a `dropped` entry first counts any older "
      "ones): `create`, `load`, `volume`, `play`, `release`, ... with the resource number where one applies",
      "`{\"sounds\": [{\"op\": ..., \"sound\": N, ...}, ...]}`",
-     NATIVE(run_sounds)},
-    {kScript, "objects", "", true, "sound objects, memory files and global memory the modules hold now",
+     run_sounds},
+    {kScript, "objects", "", false, "sound objects, memory files and global memory the modules hold now",
      "one object",
-     NATIVE(run_objects)},
+     run_objects},
     {kScript, "fail-call", "N", true, "the Nth platform call from now fails", "",
      NATIVE(run_fail_call)},
     {kScript, "window", "CLASS|none", true, "the host's main window from now on", "",

@@ -7,8 +7,11 @@ Copies of panelhost.exe under other names play the host executables of each
 kind. The bench creates the main window that a host of its name has (or,
 with --window-class, a window of the other class); the module must find the
 window by the name alone, so a descent through 500 ft is heard exactly when
-the two agree. Heard means: the ALSA file capture is not silent.
+the two agree. Heard means: the ALSA file capture is not silent. The bench's
+sound log, from the module's real DirectSound calls, must agree: the 500-ft
+callout (sound 80) played, or no device made at all.
 """
+import json
 import os
 import shutil
 import sys
@@ -24,6 +27,7 @@ set 65 -1300.28
 update 3
 set 614 152.35
 update 12
+sounds
 """
 
 # (executable name, window class the bench creates or None for its own, heard)
@@ -35,6 +39,17 @@ CASES = [
     ("fs2000.exe", "MSCFSMAIN", False),      # the module looks for FS98MAIN
     ("Cockpit.exe", "FS98MAIN", False),      # the module looks for MSCFSMAIN
 ]
+
+
+def logged(output):
+    """What the run's sound log shows: "played" (sound 80), "no device" or
+    what else it holds."""
+    ops = json.loads(output.splitlines()[-1])["sounds"]
+    if not any(o["op"] == "create" for o in ops):
+        return "no device"
+    if any(o["op"] == "play" and o.get("sound") == 80 for o in ops):
+        return "played"
+    return "a device, but no 500-ft callout: " + json.dumps(ops)[:300]
 
 
 def main():
@@ -59,6 +74,9 @@ def main():
             failures.append(f"{label}: exit status {p.returncode}: {p.stderr.decode().strip()}")
         elif loud != heard:
             failures.append(f"{label}: {'heard' if loud else 'silent'}, expected {'heard' if heard else 'silent'}")
+        elif logged(p.stdout.decode()) != ("played" if heard else "no device"):
+            failures.append(f"{label}: the sound log says {logged(p.stdout.decode())}; it was "
+                            f"{'heard' if loud else 'silent'}")
         else:
             print(f"ok   {label}: {'heard' if loud else 'silent'}")
     for f in failures:

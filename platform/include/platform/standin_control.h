@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_log.h"
+
 namespace standin {
 
 // The executable name that GetModuleFileNameA(null, ...) reports.
@@ -30,17 +32,8 @@ void advance_time(double seconds);
 double now();
 
 // One operation on a DirectSound object, or an injected failure of any call.
-struct SoundField {
-    std::string key;
-    long number = 0;
-    std::string text;     // used instead of the number when not empty
-};
-struct SoundOp {
-    std::string op;       // "create", "level", "load", "lock", "unlock", "position",
-                          // "volume", "play", "status", "release"; "fail" for an injected failure;
-                          // "dropped" (field "ops": how many) for what the log could not keep
-    std::vector<SoundField> fields;
-};
+using SoundField = soundlog::SoundField;
+using SoundOp = soundlog::SoundOp;
 // The log keeps the newest kKeptSoundOps operations since the last take, in
 // memory set aside once, so that a run nobody reads (a flight, a script
 // without `sounds`, thousands of gauge installs) holds no more than that. Past
@@ -48,17 +41,12 @@ struct SoundOp {
 // counts them. A reader that takes at least once per kKeptSoundOps operations
 // sees every one: the `sounds` scenarios take after a few dozen (an install
 // of the radio altimeter with callouts records 67), the live server every tick.
-inline constexpr std::size_t kKeptSoundOps = 1024;
+inline constexpr std::size_t kKeptSoundOps = soundlog::kKeptSoundOps;
 // The operations since the last take, in order (after "dropped", if any).
 std::vector<SoundOp> take_sound_ops();
 
 // What the modules hold now: objects made and not yet released or freed.
-struct LiveObjects {
-    long devices = 0;
-    long buffers = 0;
-    long memory_files = 0;
-    long global_blocks = 0;
-};
+using LiveObjects = soundlog::HeldObjects;
 LiveObjects live_objects();
 
 } // namespace standin
