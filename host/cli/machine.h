@@ -22,8 +22,14 @@ struct MachineOptions {
     std::string window_class;             // the main window's class; empty: the one the host's name has
 };
 
-// Standard output as the bench writes it: the same bytes on every side.
+// Standard output and error as the bench writes them: the same bytes on every side.
 void prepare_standard_output();
+
+// The fonts the drawing resolves through fontconfig, the same on every
+// machine: panelhost.exe points fontconfig at fonts/fonts.conf beside it
+// (the DejaVu files of that folder), unless FONTCONFIG_FILE already names a
+// configuration. Called once, before anything draws.
+void prepare_fonts();
 
 // Sets the machine up as the options say (native: the stand-in's executable
 // name, main window and failing call; Windows: a real main window), moves the

@@ -11,46 +11,44 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "host/cli/machine.h"
 #include "host/cli/pacer.h"
 
 namespace panelhost {
-namespace {
-
-void create_host_window(const std::string& window_class) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = window_class.c_str();
-    if (RegisterClassA(&wc) == 0)
-        throw ScriptError("cannot register window class " + window_class + ": Windows error " +
-                          std::to_string(GetLastError()));
-    HWND window = CreateWindowA(window_class.c_str(), "panelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                320, 240, nullptr, nullptr, wc.hInstance, nullptr);
-    if (window == nullptr)
-        throw ScriptError("cannot create the " + window_class + " window: Windows error " +
-                          std::to_string(GetLastError()));
-}
-
-
-} // namespace
-
-
-
-
 
 void prepare_standard_output() {
-    // No CR before the newlines.
+    // No CR before the newlines, on either stream: lint's findings and the
+    // messages are the native bench's bytes.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void prepare_fonts() {
+    if (getenv("FONTCONFIG_FILE") != nullptr) return;
+    const std::string folder = own_folder();
+    if (folder.empty()) return;
+    // With / between folders: fontconfig finds a relative <dir> from the
+    // folder of its file by the last /.
+    std::string conf = folder + "/fonts/fonts.conf";
+    std::replace(conf.begin(), conf.end(), '\\', '/');
+    if (GetFileAttributesA(conf.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    _putenv_s("FONTCONFIG_FILE", conf.c_str());
 }
 
 void install_machine(ScriptRunner& runner, const MachineOptions& options) {
     // The module asks for the window by the executable's real name.
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+    try {
+        create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+    } catch (const std::runtime_error& e) {
+        throw ScriptError(e.what());
+    }
     if (options.real_time) {
         // Each cycle ends on its real-time deadline, start + n × the update
         // time on a monotonic clock; sleeps end within a millisecond of their

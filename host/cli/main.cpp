@@ -52,6 +52,7 @@ void apply_option(Options& options, const std::string& name, const std::string& 
 int main(int argc, char** argv) {
     using namespace panelhost;
     prepare_standard_output();
+    prepare_fonts();
     if (argc > 1) {
         if (const CommandSpec* sub = find_command(CommandKind::kSubcommand, argv[1])) {
             if (sub->main == nullptr) {
