@@ -121,8 +121,8 @@ def images(native_bin, mingw_bin, compare, out):
     # The whole demo panel, as panel_image.py checks the native bench's.
     native_png, wine_png = os.path.join(out, "native_demo_panel.png"), pictures.output("wine_demo_panel")
     native = run([os.path.join(native_bin, "panelhost"), "panel", os.path.join(ROOT, "demo", "panel.cfg"),
-                  "--gauges", native_bin, "-o", native_png], ROOT)
-    wine = run(exe + ["panel", os.path.join(ROOT, "demo", "panel.cfg"), "--gauges", mingw_bin, "-o", wine_png], ROOT)
+                  "--gauges", native_bin, "-o", native_png], out)
+    wine = run(exe + ["panel", os.path.join(ROOT, "demo", "panel.cfg"), "--gauges", mingw_bin, "-o", wine_png], out)
     if wine[0] != 0:
         pictures.fail("wine_demo_panel", f"panelhost.exe exit {wine[0]}: {wine[2].decode(errors='replace')}")
     elif wine[1].replace(wine_png.encode(), b"OUT") != native[1].replace(native_png.encode(), b"OUT"):
@@ -152,6 +152,9 @@ def main():
     p.add_argument("--compare")
     p.add_argument("--out")
     a = p.parse_args()
+    # The cases run in folders of their own.
+    a.native_bin, a.mingw_bin = os.path.abspath(a.native_bin), os.path.abspath(a.mingw_bin)
+    a.out = a.out and os.path.abspath(a.out)
     if a.what == "text":
         return text_cases(a.native_bin, a.mingw_bin)
     if not a.compare or not a.out:
