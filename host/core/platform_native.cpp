@@ -34,7 +34,6 @@ void prepare_panel_machine() {
 
 void advance_machine_time(double seconds) { standin::advance_time(seconds); }
 
-
 void* load_module(const std::string& path, std::string& error) {
     // A path without a slash would be searched for on the library path.
     const std::string where = path.find('/') == std::string::npos ? "./" + path : path;

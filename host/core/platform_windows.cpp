@@ -3,6 +3,7 @@
 // protections, resources come through FindResourceA.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -37,8 +38,10 @@ std::string module_file_name(const std::string& module) { return module + ".gau"
 std::string own_folder() {
     char path[MAX_PATH + 1] = {};
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    // With / between folders, as the messages that name it natively have.
     std::string exe(path, n);
-    const std::size_t sep = exe.find_last_of("\\/");
+    std::replace(exe.begin(), exe.end(), '\\', '/');
+    const std::size_t sep = exe.rfind('/');
     return n == 0 || sep == std::string::npos ? std::string() : exe.substr(0, sep);
 }
 

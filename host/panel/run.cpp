@@ -29,7 +29,7 @@ bool plain_file_name(const std::string& name) {
 std::vector<std::string> module_folders(const std::string& panel_path, const std::vector<std::string>& gauge_dirs) {
     std::vector<std::string> out = gauge_dirs;
     const fs::path panel_dir = fs::path(panel_path).parent_path();
-    out.push_back(((panel_dir.empty() ? fs::path(".") : panel_dir) / ".." / "gauges").lexically_normal().string());
+    out.push_back(((panel_dir.empty() ? fs::path(".") : panel_dir) / ".." / "gauges").lexically_normal().generic_string());
     if (std::string own = own_folder(); !own.empty()) out.push_back(own);
     return out;
 }

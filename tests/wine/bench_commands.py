@@ -3,7 +3,7 @@
 inside tests/wine/session.sh):
 
   bench_commands.py text NATIVE_BIN MINGW_BIN
-      every `lint` and `vars` case below, run by both benches in the same
+      every `lint`, `vars` and `panel` case below, run by both benches in the same
       folder with the same arguments, must give the same exit status and
       the same bytes on standard output and standard error (the native bench
       finds the .so modules, panelhost.exe the .gau files, each in its bin
@@ -67,6 +67,11 @@ TEXT_CASES = [
     ("lint_no_file", ["lint"]),
     ("lint_bad_option", ["lint", "clean.cfg", "--bogus"]),
     ("lint_help", ["lint", "--help"]),
+    ("panel_clean", ["panel", "clean.cfg", "--gauges", "{gauges}", "-o", "clean.png"]),
+    ("panel_findings", ["panel", "findings.cfg", "--gauges", "{gauges}", "-o", "findings.png"]),
+    ("panel_window", ["panel", "findings.cfg", "--window", "7", "--gauges", "{gauges}"]),
+    ("panel_no_window", ["panel", "empty.cfg", "--gauges", "{gauges}"]),
+    ("panel_bad_out", ["panel", "clean.cfg", "--gauges", "{gauges}", "-o", "no-such-folder/x.png"]),
     ("vars_all", ["vars"]),
     ("vars_markdown", ["vars", "--markdown"]),
     ("vars_json", ["vars", "--json"]),
@@ -97,6 +102,11 @@ def text_cases(native_bin, mingw_bin):
             for _, command, gauges in benches:
                 argv = [a.format(gauges=gauges, root=ROOT) for a in args]
                 got.append(run(command + argv, work))
+            # The one difference allowed: each bench names its own bin folder
+            # (panelhost.exe's own folder as Windows tells it, on drive Z:).
+            got = [(code, out.replace(b"Z:" + gauges.encode(), b"BIN").replace(gauges.encode(), b"BIN"),
+                    err.replace(b"Z:" + gauges.encode(), b"BIN").replace(gauges.encode(), b"BIN"))
+                   for (code, out, err), (_, _, gauges) in zip(got, benches)]
             (n_code, n_out, n_err), (w_code, w_out, w_err) = got
             problems = []
             if n_code != w_code:
@@ -112,7 +122,7 @@ def text_cases(native_bin, mingw_bin):
             else:
                 passed += 1
                 print(f"ok   {name}: exit {w_code}, {len(w_out)} + {len(w_err)} bytes the same")
-    return finish("panelhost.exe lint and vars", passed, failed)
+    return finish("panelhost.exe lint, vars and panel", passed, failed)
 
 
 def images(native_bin, mingw_bin, compare, out):
