@@ -13,10 +13,12 @@ inside tests/wine/session.sh):
       tests/panel/demo_panel.png, and every tests/images/NAME.script run with
       the .gau its `#! module:` line names must match its references, within
       the references' own tolerances; `panel` prints what the native bench
-      prints.
+      prints, and draws the same from a folder of its own with its fonts/
+      (as the release has it).
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -139,6 +141,23 @@ def images(native_bin, mingw_bin, compare, out):
         pictures.fail("wine_demo_panel", f"prints {wine[1]!r}, the native bench {native[1]!r}")
     else:
         pictures.check("wine_demo_panel", panel_image.REFERENCE, panel_image.TOLERANCE)
+    # As a simmer has it: panelhost.exe and its fonts/ alone in a folder, the
+    # modules in the simulator's Gauges folder, nothing of the build's.
+    with tempfile.TemporaryDirectory() as alone:
+        shutil.copy2(os.path.join(mingw_bin, "panelhost.exe"), alone)
+        shutil.copytree(os.path.join(mingw_bin, "fonts"), os.path.join(alone, "fonts"),
+                        ignore=shutil.ignore_patterns("cache"))
+        gauges = os.path.join(alone, "Gauges")
+        os.makedirs(gauges)
+        for f in ("Vandor_Gauges.gau", "ORVANTA.Dialcomp2.Setter.gau"):
+            shutil.copy2(os.path.join(mingw_bin, f), gauges)
+        alone_png = pictures.output("wine_alone_demo_panel")
+        code, _, err = run(["wine", os.path.join(alone, "panelhost.exe"), "panel",
+                            os.path.join(ROOT, "demo", "panel.cfg"), "--gauges", gauges, "-o", alone_png], alone)
+        if code != 0:
+            pictures.fail("wine_alone_demo_panel", f"panelhost.exe exit {code}: {err.decode(errors='replace')}")
+        else:
+            pictures.check("wine_alone_demo_panel", panel_image.REFERENCE, panel_image.TOLERANCE)
     modules = {"vandor": "Vandor_Gauges.gau", "setter": "ORVANTA.Dialcomp2.Setter.gau"}
     for name in sorted(n[:-7] for n in os.listdir(IMAGES) if n.endswith(".script")):
         script = os.path.join(IMAGES, name + ".script")
