@@ -7,9 +7,14 @@
 
 #include "host/cli/vars_command.h"
 
+#if PANELHOST_RENDER
+#include "host/cli/panel_command.h"
+#define DRAWING(main) main
+#else
+#define DRAWING(main) nullptr
+#endif
 #if PANELHOST_NATIVE
 #include "host/cli/fly_command.h"
-#include "host/cli/panel_command.h"
 #include "host/cli/serve_command.h"
 #include "host/serve/worker.h"
 #define NATIVE(main) main
@@ -25,11 +30,11 @@ using enum CommandKind;
 int vars_main(int argc, char** argv) { return run_vars_command({argv + 1, argv + argc}, std::cout, std::cerr); }
 
 constexpr CommandSpec kSubcommands[] = {
-    {kSubcommand, "panel", "PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]", true,
-     "draws window N of a `panel.cfg` (default: its first) with every gauge at rest into a PNG", "", nullptr, NATIVE(panel_main)},
-    {kSubcommand, "lint", "PANEL.CFG [--gauges DIR]...", true,
+    {kSubcommand, "panel", "PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]", false,
+     "draws window N of a `panel.cfg` (default: its first) with every gauge at rest into a PNG", "", nullptr, DRAWING(panel_main)},
+    {kSubcommand, "lint", "PANEL.CFG [--gauges DIR]...", false,
      "reports everything wrong with a `panel.cfg`, one `FILE:LINE: message` a line; exit 1 when there is "
-     "anything", "", nullptr, NATIVE(lint_main)},
+     "anything", "", nullptr, DRAWING(lint_main)},
     {kSubcommand, "fly",
      "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
      "[--wav SOUND.wav] [--callouts FILE.csv] [--plot FILE.png [--plot-vars NAME,...]]",

@@ -22,7 +22,7 @@ struct MachineOptions {
     std::string window_class;             // the main window's class; empty: the one the host's name has
 };
 
-// Standard output as the bench writes it: the same bytes on every side.
+// Standard output and error as the bench writes them: the same bytes on every side.
 void prepare_standard_output();
 
 // Sets the machine up as the options say (native: the stand-in's executable

@@ -11,6 +11,8 @@ namespace panelhost {
 
 void prepare_standard_output() {}
 
+// Natively fontconfig reads the configuration the bench's environment gives it.
+
 void install_machine(ScriptRunner& runner, const MachineOptions& options) {
     standin::set_host_executable(options.host_exe);
     standin::set_host_window(options.window_class.empty() ? host_window_class(options.host_exe) : options.window_class);

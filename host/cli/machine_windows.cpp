@@ -12,46 +12,32 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "host/cli/machine.h"
 #include "host/cli/pacer.h"
 
 namespace panelhost {
-namespace {
-
-void create_host_window(const std::string& window_class) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = window_class.c_str();
-    if (RegisterClassA(&wc) == 0)
-        throw ScriptError("cannot register window class " + window_class + ": Windows error " +
-                          std::to_string(GetLastError()));
-    HWND window = CreateWindowA(window_class.c_str(), "panelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                320, 240, nullptr, nullptr, wc.hInstance, nullptr);
-    if (window == nullptr)
-        throw ScriptError("cannot create the " + window_class + " window: Windows error " +
-                          std::to_string(GetLastError()));
-}
-
-
-} // namespace
-
-
-
-
 
 void prepare_standard_output() {
-    // No CR before the newlines.
+    // No CR before the newlines, on either stream: lint's findings and the
+    // messages are the native bench's bytes.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void install_machine(ScriptRunner& runner, const MachineOptions& options) {
     // The module asks for the window by the executable's real name.
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+try {
+        create_host_window(options.window_class.empty() ? host_window_class(path) : options.window_class);
+    } catch (const std::runtime_error& e) {
+        throw ScriptError(e.what());
+    }
     // The sound log's clock moves on by the update time, as the stand-in's
     // does natively: buffers report playing for their length in it.
     const double seconds = options.update_seconds;
@@ -68,7 +54,5 @@ void install_machine(ScriptRunner& runner, const MachineOptions& options) {
         if (pacer) pacer->end_of_cycle();
     });
 }
-
-
 
 } // namespace panelhost

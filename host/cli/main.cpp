@@ -52,10 +52,17 @@ void apply_option(Options& options, const std::string& name, const std::string& 
 int main(int argc, char** argv) {
     using namespace panelhost;
     prepare_standard_output();
+
     if (argc > 1) {
         if (const CommandSpec* sub = find_command(CommandKind::kSubcommand, argv[1])) {
             if (sub->main == nullptr) {
-                std::cerr << "panelhost: " << native_only_message(*sub) << "\n";
+                // A command of both benches that this one lacks: a Windows
+                // build without the drawing libraries.
+                std::cerr << "panelhost: "
+                          << (sub->native_only ? native_only_message(*sub)
+                                               : std::string(sub->name) + ": this panelhost was built without "
+                                                 "drawing (scripts/build-windows-deps)")
+                          << "\n";
                 return 2;
             }
             return sub->main(argc - 1, argv + 1);

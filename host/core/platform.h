@@ -26,6 +26,26 @@ inline constexpr const char* kDefaultHostExecutable = "fs2000.exe";
 // otherwise "FS98MAIN".
 std::string host_window_class(const std::string& executable);
 
+// A panel's module MODULE as a file of this side: MODULE.so natively,
+// MODULE.gau on Windows.
+std::string module_file_name(const std::string& module);
+// The folder of the running bench (the modules lie beside it); empty when it
+// cannot be told.
+std::string own_folder();
+// The machine a panel's modules see: natively the stand-in pretends to be the
+// simulator (kDefaultHostExecutable and its main window); on Windows a real
+// main window of the class that the bench's own name gives is created, once
+// (the modules look for it by the executable's real name). Throws
+// std::runtime_error when Windows cannot create it.
+void prepare_panel_machine();
+// Creates the top-level window of class `window_class` that the modules'
+// sound layer looks for (Windows only; never shown). Throws
+// std::runtime_error when it cannot.
+void create_host_window(const std::string& window_class);
+// Simulated time moves on by `seconds`: the stand-in's sound clock natively;
+// on Windows real time runs by itself.
+void advance_machine_time(double seconds);
+
 // Modules as this side loads them: dlopen natively, LoadLibrary on Windows.
 // load_module sets `error` and gives null when it cannot.
 void* load_module(const std::string& path, std::string& error);

@@ -2,6 +2,7 @@
 // checked as ELF files, records are read against the loaded objects'
 // segments, resources come from the module's own NativeResources table.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <link.h>
 
 #include <cstdint>
@@ -14,6 +15,24 @@
 #include "platform/standin_control.h"
 
 namespace panelhost {
+
+std::string module_file_name(const std::string& module) { return module + ".so"; }
+
+std::string own_folder() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+void prepare_panel_machine() {
+    standin::set_host_executable(kDefaultHostExecutable);
+    standin::set_host_window(host_window_class(kDefaultHostExecutable));
+}
+
+void advance_machine_time(double seconds) { standin::advance_time(seconds); }
 
 void* load_module(const std::string& path, std::string& error) {
     // A path without a slash would be searched for on the library path.

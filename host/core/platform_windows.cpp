@@ -4,7 +4,9 @@
 // imports are watched for the sound log (sound_log_windows.cpp).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "host/core/loader.h"
@@ -32,6 +34,44 @@ std::string windows_error_meaning(DWORD code) {
 }
 
 } // namespace
+
+std::string module_file_name(const std::string& module) { return module + ".gau"; }
+
+std::string own_folder() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    // With / between folders, as the messages that name it natively have.
+    std::string exe(path, n);
+    std::replace(exe.begin(), exe.end(), '\\', '/');
+    const std::size_t sep = exe.rfind('/');
+    return n == 0 || sep == std::string::npos ? std::string() : exe.substr(0, sep);
+}
+
+void create_host_window(const std::string& window_class) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = window_class.c_str();
+    if (RegisterClassA(&wc) == 0)
+        throw std::runtime_error("cannot register window class " + window_class + ": Windows error " +
+                                 std::to_string(GetLastError()));
+    HWND window = CreateWindowA(window_class.c_str(), "panelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                320, 240, nullptr, nullptr, wc.hInstance, nullptr);
+    if (window == nullptr)
+        throw std::runtime_error("cannot create the " + window_class + " window: Windows error " +
+                                 std::to_string(GetLastError()));
+}
+
+void prepare_panel_machine() {
+    static bool created = false;
+    if (created) return;
+    char path[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    create_host_window(host_window_class(path));
+    created = true;
+}
+
+void advance_machine_time(double) {}
 
 void* load_module(const std::string& path, std::string& error) {
     HMODULE h = LoadLibraryA(path.c_str());

@@ -68,6 +68,15 @@ Config load_config(const FontSetup& setup, std::string& error) {
         xml += "  <dir>" + xml_text(setup.font_dir) + "</dir>\n";
         xml += "  <cachedir>" + xml_text(setup.cache_dir) + "</cachedir>\n";
     }
+#ifdef _WIN32
+    else {
+        // Windows' fontconfig warns of a configuration without a cache
+        // folder and then adds the user's, which may not be there (Wine
+        // without a profile); with no <dir> nothing is cached, so the font
+        // folder itself serves.
+        xml += "  <cachedir>" + xml_text(setup.font_dir) + "</cachedir>\n";
+    }
+#endif
     xml += "  <include>" + xml_text(rules.string()) + "</include>\n</fontconfig>\n";
     if (!config ||
         !FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue)) {
@@ -82,7 +91,7 @@ Config load_config(const FontSetup& setup, std::string& error) {
         for (const fs::directory_entry& e : fs::directory_iterator(setup.font_dir, ec)) {
             const std::string ext = e.path().extension().string();
             if ((ext == ".ttf" || ext == ".otf") &&
-                !FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(e.path().c_str()))) {
+                !FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(e.path().string().c_str()))) {
                 error = "cannot read the font " + e.path().string();
                 return nullptr;
             }

@@ -78,7 +78,9 @@ std::string panel_file_path(const std::string& panel_path, const std::string& fi
         }
         at = next;
     }
-    return at.string();
+    // With / between folders on both sides (Windows takes it): the messages
+    // that name it are the same.
+    return at.generic_string();
 }
 
 std::optional<Bitmap> load_background(const std::string& panel_path, const PanelWindow& window, std::string& error) {

@@ -17,6 +17,18 @@
 
 #include "host/core/catalogue.h"
 
+// Windows has neither non-blocking opens of files nor close-on-exec flags,
+// and opens in text mode unless told: the bytes as they are, on both sides.
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -556,8 +568,14 @@ PanelParse parse_panel_config(std::string_view text) { return Reader().run(text)
 std::optional<std::string> read_regular_file(const std::string& path, std::uintmax_t max_bytes, std::string& error) {
     // Opened without waiting (a pipe or a device would block), then judged by
     // what was opened, not by the name.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_BINARY);
     if (fd < 0) {
+        // Windows opens no folder: it is told by its attributes instead.
+        struct stat folder {};
+        if (::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            error = shown_path(path) + " is a folder, not a file";
+            return std::nullopt;
+        }
         error = "cannot read " + shown_path(path) + (errno == ENOENT ? std::string() : std::string(" (") + std::strerror(errno) + ")");
         return std::nullopt;
     }

@@ -1,26 +1,16 @@
 #include "host/panel/run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "host/core/platform.h"
-#include "platform/standin_control.h"
 
 namespace panelhost {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder of the running panelhost (modules lie beside it in dist/native).
-std::string own_folder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
 
 // Size of a labelled box whose gauge gives none, in design units.
 constexpr int kBoxSize = 64;
@@ -39,14 +29,14 @@ bool plain_file_name(const std::string& name) {
 std::vector<std::string> module_folders(const std::string& panel_path, const std::vector<std::string>& gauge_dirs) {
     std::vector<std::string> out = gauge_dirs;
     const fs::path panel_dir = fs::path(panel_path).parent_path();
-    out.push_back(((panel_dir.empty() ? fs::path(".") : panel_dir) / ".." / "gauges").lexically_normal().string());
+    out.push_back(((panel_dir.empty() ? fs::path(".") : panel_dir) / ".." / "gauges").lexically_normal().generic_string());
     if (std::string own = own_folder(); !own.empty()) out.push_back(own);
     return out;
 }
 
 std::string find_module_file(const std::string& module, const std::vector<std::string>& folders) {
     if (!plain_file_name(module)) return {};
-    const std::string file = module + ".so";
+    const std::string file = module_file_name(module);
     const auto same_but_case = [&file](const std::string& name) {
         return name.size() == file.size() && std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -69,8 +59,7 @@ PanelRun::PanelRun(const PanelWindow& window, const std::vector<std::string>& fo
     : window_(window), folders_(folders), options_(std::move(options)),
       values_(options_.values != nullptr ? options_.values : &own_values_) {
     // The machine the modules see: the simulator's executable and its main window.
-    standin::set_host_executable(kDefaultHostExecutable);
-    standin::set_host_window(host_window_class(kDefaultHostExecutable));
+    prepare_panel_machine();
     for (const PanelGauge& line : window.gauges) {
         PlacedGauge g;
         g.config = &line;
@@ -193,7 +182,7 @@ void PanelRun::tick(double seconds) {
     }
     for (PlacedGauge& g : gauges_)
         if (g.w == 0) place(g);
-    standin::advance_time(seconds);
+    advance_machine_time(seconds);
 }
 
 MouseHit PanelRun::click(PlacedGauge& g, gauge::PixelPoint point, std::uint32_t flags) {

@@ -3,8 +3,8 @@
 // of that module's host, updated together tick by tick as the simulator does.
 //
 // Module folders, in the order searched: every --gauges DIR, the panel's
-// ../gauges/, and the folder of panelhost itself (dist/native/ holds the
-// modules beside it). A module name is a plain file name: one with a folder
+// ../gauges/, and the folder of panelhost itself (dist/native/ holds the .so
+// modules beside panelhost, dist/ the .gau files beside panelhost.exe). A module name is a plain file name: one with a folder
 // separator, a leading dot or dash, or a control character is refused, so no
 // line of a panel.cfg reaches outside those folders or reads as an option.
 //
@@ -38,7 +38,8 @@ bool plain_file_name(const std::string& name);
 // The folders searched for modules, for a panel at `panel_path`.
 std::vector<std::string> module_folders(const std::string& panel_path, const std::vector<std::string>& gauge_dirs);
 
-// The native module file for MODULE in `folders`; empty when none is there.
+// The module file for MODULE in `folders` (MODULE.so natively, MODULE.gau on
+// Windows; case-blind); empty when none is there.
 std::string find_module_file(const std::string& module, const std::vector<std::string>& folders);
 
 // A gauge module loaded once for the panel, with its own host.

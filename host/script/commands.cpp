@@ -10,8 +10,13 @@
 #include "host/core/state.h"
 #include "host/script/script.h"
 
-#if PANELHOST_NATIVE
+#if PANELHOST_RENDER
 #include "host/draw/render.h"
+#define DRAWING(handler) handler
+#else
+#define DRAWING(handler) nullptr
+#endif
+#if PANELHOST_NATIVE
 #include "platform/standin_control.h"
 #define NATIVE(handler) handler
 #else
@@ -142,7 +147,7 @@ void run_objects(ScriptRunner& r, const Args&) {
                    {"global_blocks", held.global_blocks}}}});
 }
 
-// --- Handlers of the native bench: the platform stand-in and drawing ------------
+// --- Handlers of the native bench: the platform stand-in -------------------------
 #if PANELHOST_NATIVE
 
 void run_fail_call(ScriptRunner&, const Args& a) {
@@ -152,6 +157,11 @@ void run_fail_call(ScriptRunner&, const Args& a) {
 }
 
 void run_window(ScriptRunner&, const Args& a) { standin::set_host_window(a[1] == "none" ? std::string() : a[1]); }
+
+#endif
+
+// --- Drawing: both benches, when built with the drawing libraries -----------------
+#if PANELHOST_RENDER
 
 void run_render(ScriptRunner& r, const Args& a) {
     Instance& inst = r.updated_instance_arg(a[1]);
@@ -222,10 +232,10 @@ constexpr CommandSpec kScriptCommands[] = {
     {kScript, "gauges", "", false, "the module's gauge table",
      "`{\"gauges\": [{\"name\": ..., \"version\": ..., \"size\": ..., \"callback\": ...}, ...]}`",
      run_gauges},
-    {kScript, "render", "ID FILE.png [ZOOM]", true,
+    {kScript, "render", "ID FILE.png [ZOOM]", false,
      "draws the instance's last state from the module's bitmaps, enlarged ZOOM (1 to 8) times",
      "`{\"rendered\": ID, \"width\": W, \"height\": H}`",
-     NATIVE(run_render)},
+     DRAWING(run_render)},
 };
 
 std::vector<std::string> words(std::string_view text) {
