@@ -84,7 +84,7 @@ constexpr SubcommandOption kSubcommandOptions[] = {
     {"vars", {"--markdown", "", "the README's gauge and variable tables"}},
     {"vars", {"--json", "", "the same data as JSON"}},
     {"vars", {"--flight", "", "one flight CSV of all the variables named, to start a flight from"}},
-    {"vars", {"--panel", "PANEL.CFG", "the variables of the gauges of a panel's window (native only)"}},
+    {"vars", {"--panel", "PANEL.CFG", "the variables of the gauges of a panel's window"}},
     {"vars", {"--window", "N", "with --panel: that window (default: the file's first)"}},
 };
 

@@ -11,7 +11,7 @@
 #include "host/core/catalogue.h"
 #include "host/core/state.h"
 #include "host/script/script.h"
-#if PANELHOST_NATIVE
+#if PANELHOST_RENDER
 #include "host/panel/config.h"
 #endif
 
@@ -156,7 +156,7 @@ void print_flight_template(const std::vector<const VariableInfo*>& variables, st
 // window's order; a gauge of a module the catalogue does not know is named on
 // `err` and left out. None when the file or window cannot be read.
 std::optional<std::vector<std::string>> panel_gauges(const std::string& path, int window, std::ostream& err) {
-#if PANELHOST_NATIVE
+#if PANELHOST_RENDER
     const std::optional<PanelParse> parse = read_panel_file(path, err);
     if (!parse) return std::nullopt;
     const PanelWindow* w = chosen_window(parse->config, window, path, err);
@@ -175,7 +175,7 @@ std::optional<std::vector<std::string>> panel_gauges(const std::string& path, in
 #else
     (void)path;
     (void)window;
-    err << "panelhost vars: --panel needs the native panelhost\n";
+    err << "panelhost vars: --panel needs a panelhost built with drawing\n";
     return std::nullopt;
 #endif
 }
