@@ -9,6 +9,7 @@
 #if PANELHOST_NATIVE
 #include "host/cli/fly_command.h"
 #include "host/cli/panel_command.h"
+#include "host/cli/record_command.h"
 #include "host/cli/serve_command.h"
 #include "host/serve/worker.h"
 #define NATIVE(main) main
@@ -32,13 +33,18 @@ constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "fly",
      "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
      "[--wav SOUND.wav]",
-     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames or a WAV", "", nullptr, NATIVE(fly_main)},
+     true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames or a WAV; "
+     "`--flightgear [ADDR:]PORT [--seconds N]` instead of FLIGHT.csv records N seconds (default 60) of "
+     "FlightGear's flight first", "", nullptr, NATIVE(fly_main)},
     {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
      "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
      "key events, callouts (`panelhost serve --help`)", "", nullptr, NATIVE(serve_command)},
     {kSubcommand, "serve-worker", "", true,
      "runs the live panel's modules for `serve`, which starts it and talks to it on descriptors 3 to 5 "
      "(not for direct use)", "", nullptr, NATIVE(serve_worker_main)},
+    {kSubcommand, "record", "--flightgear [ADDR:]PORT -o FLIGHT.csv [--seconds N] [--wait S]", true,
+     "records a flight in FlightGear (its feed on UDP PORT, `scripts/flightgear start`) as a flight CSV of "
+     "catalogue names, for `fly`", "", nullptr, NATIVE(record_main)},
     {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]...", false,
      "the host variables the gauges read (all, each GAUGE's, or each VARIABLE), with names, units and "
      "ranges; `--markdown` prints the README's gauge and variable tables, `--json` the data, `--flight` one "

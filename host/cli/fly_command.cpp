@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "host/flight/flightgear.h"
 #include "host/flight/player.h"
 #include "host/cli/panel_command.h"
 #include "host/panel/canvas.h"
@@ -46,6 +48,8 @@ struct FlyOptions {
     std::string flight;
     std::string video, frames, wav;
     double fps = 18;
+    std::string flightgear;   // [ADDR:]PORT: the flight is recorded from FlightGear first
+    double seconds = 60;      // of it
 };
 
 // A folder of our own beside `destination`, removed with everything in it
@@ -130,6 +134,16 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
         else if (arg == "-o") o.video = option_value(argc, argv, i);
         else if (arg == "--frames") o.frames = option_value(argc, argv, i);
         else if (arg == "--wav") o.wav = option_value(argc, argv, i);
+        else if (arg == "--flightgear") o.flightgear = option_value(argc, argv, i);
+        else if (arg == "--seconds") {
+            const std::string v = option_value(argc, argv, i);
+            try {
+                o.seconds = parse_double(v, "--seconds");
+            } catch (const ScriptError& e) {
+                throw std::invalid_argument(e.what());
+            }
+            if (!(o.seconds >= 1 && o.seconds <= 14400)) throw std::invalid_argument("--seconds must be 1 to 14400");
+        }
         else if (arg == "--fps") {
             const std::string v = option_value(argc, argv, i);
             try {
@@ -142,6 +156,11 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
         return true;
     };
     if (auto stop = read_command_line(argc, argv, kFlyUsage.c_str(), true, o.panel, positional, extra)) return stop;
+    if (!o.flightgear.empty()) {
+        if (!positional.empty())
+            return usage_error(argv[0], "give a flight file or --flightgear, not both", kFlyUsage.c_str());
+        positional.push_back("FlightGear");
+    }
     if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage.c_str());
     o.flight = positional[0];
     if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
@@ -165,7 +184,21 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
 
 int fly(const FlyOptions& o) {
     // Everything that can be wrong with the input is found before anything is written.
-    std::ifstream csv(o.flight, std::ios::binary);
+    std::stringstream recorded;
+    if (!o.flightgear.empty()) {
+        RecordOptions record;
+        std::string error;
+        if (!parse_flightgear_address(o.flightgear, record.address, error)) {
+            std::cerr << "panelhost fly: --flightgear " << error << "\n";
+            return 2;
+        }
+        record.seconds = o.seconds;
+        static const std::atomic<bool> never{false};
+        if (const int status = record_flightgear(record, recorded, std::cerr, never); status != 0) return status;
+    }
+    std::ifstream file;
+    if (o.flightgear.empty()) file.open(o.flight, std::ios::binary);
+    std::istream& csv = o.flightgear.empty() ? static_cast<std::istream&>(file) : recorded;
     if (!csv) {
         std::cerr << "panelhost: cannot read " << o.flight << "\n";
         return 2;

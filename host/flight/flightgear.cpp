@@ -458,24 +458,33 @@ std::string flightgear_protocol_xml() {
 
 bool parse_flightgear_address(std::string_view text, FlightGearAddress& out, std::string& error) {
     FlightGearAddress a;
+    const std::string shown(text.substr(0, 64));
+    const auto port_number = [](std::string_view digits, int& n) {
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        return ec == std::errc() && end == digits.data() + digits.size() && n >= 1 && n <= 65534;
+    };
     std::string_view port = text;
-    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        a.host = std::string(text.substr(0, colon));
-        port = text.substr(colon + 1);
-        in_addr probe{};
-        if (inet_pton(AF_INET, a.host.c_str(), &probe) != 1) {
-            error = "\"" + std::string(text.substr(0, 64)) + "\": the address must be an IPv4 address (127.0.0.1)";
+    if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
+        port = text.substr(0, comma);
+        if (!port_number(text.substr(comma + 1), a.http_port)) {
+            error = "\"" + shown + "\": the HTTP port after the comma must be 1 to 65534";
             return false;
         }
     }
-    int n = 0;
-    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
-    if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65534) {
-        error = "\"" + std::string(text.substr(0, 64)) + "\" is not [ADDR:]PORT with a port from 1 to 65534";
+    if (const std::size_t colon = port.rfind(':'); colon != std::string_view::npos) {
+        a.host = std::string(port.substr(0, colon));
+        port = port.substr(colon + 1);
+        in_addr probe{};
+        if (inet_pton(AF_INET, a.host.c_str(), &probe) != 1) {
+            error = "\"" + shown + "\": the address must be an IPv4 address (127.0.0.1)";
+            return false;
+        }
+    }
+    if (!port_number(port, a.port)) {
+        error = "\"" + shown + "\" is not [ADDR:]PORT[,HTTP_PORT] with ports from 1 to 65534";
         return false;
     }
-    a.port = n;
-    a.http_port = n + 1;
+    if (text.find(',') == std::string_view::npos) a.http_port = a.port + 1;
     out = a;
     return true;
 }
@@ -698,6 +707,91 @@ bool FlightGearLink::status_changed() {
     if (now == reported_) return false;
     reported_ = now;
     return true;
+}
+
+} // namespace panelhost
+
+namespace panelhost {
+
+int record_flightgear(const RecordOptions& o, std::ostream& csv, std::ostream& err, const std::atomic<bool>& stop) {
+    FlightGearFeed feed;
+    std::string error;
+    if (!feed.open(o.address, error)) {
+        err << "panelhost record: " << error << "\n";
+        return 2;
+    }
+    const std::string where = o.address.host + ":" + std::to_string(o.address.port);
+    // The columns: the variables the first datagram gives, each once, by the
+    // name of the friendly unit (a field the protocol lacks has no column).
+    std::vector<const VariableInfo*> columns;
+    long rows = 0;
+    double first = -1, offset = 0, last_t = 0, flight_t = 0;
+    double quiet = 0;
+    bool reported_missing = false;
+    while (!stop) {
+        if (!feed.poll(0.2)) {
+            quiet += 0.2;
+            const double limit = rows == 0 ? o.wait_seconds : o.silence_seconds;
+            if (quiet >= limit) {
+                if (rows == 0)
+                    err << "panelhost record: no data from FlightGear on UDP " << where << " in " << limit
+                        << " s: is it running? (scripts/flightgear start --port " << o.address.port << ")\n";
+                else
+                    err << "panelhost record: FlightGear stopped sending at " << flight_t << " s of flight; " << rows
+                        << " rows written\n";
+                if (feed.refused() > 0)
+                    err << "panelhost record: refused " << feed.refused() << " malformed datagrams (" << feed.last_error() << ")\n";
+                return 1;
+            }
+            continue;
+        }
+        quiet = 0;
+        const Datagram& d = feed.latest();
+        if (field_or(d, "fdm", 1) == 0) continue;  // FlightGear still loading
+        const double t = field_or(d, "t", -1);
+        if (t < 0) continue;
+        if (!reported_missing && !feed.missing().empty()) {
+            reported_missing = true;
+            err << "panelhost record: the datagrams lack";
+            for (const std::string& m : feed.missing()) err << " " << m;
+            err << ": those columns hold their first values\n";
+        }
+        if (first < 0) {
+            first = t;
+            for (const FeedValue& v : map_datagram(d))
+                if (std::find(columns.begin(), columns.end(), v.variable) == columns.end()) columns.push_back(v.variable);
+            csv << "# recorded from FlightGear (" << (d.aircraft.empty() ? "aircraft unnamed" : d.aircraft) << ", UDP "
+                << where << ") by panelhost record\nt";
+            for (const VariableInfo* v : columns) csv << "," << (v->suffix.empty() ? std::string(v->name) : alias_name(*v));
+            csv << "\n";
+        }
+        if (t + offset - first < last_t) offset = last_t - (t - first);  // FlightGear reset: time goes on
+        flight_t = t + offset - first;
+        if (rows > 0 && flight_t == last_t) continue;
+        last_t = flight_t;
+        std::map<std::int32_t, double> host;
+        for (const FeedValue& v : map_datagram(d)) host[v.variable->id] = v.host;
+        char cell[40];
+        std::snprintf(cell, sizeof cell, "%.4f", flight_t);
+        csv << cell;
+        for (const VariableInfo* v : columns) {
+            csv << ",";
+            const auto it = host.find(v->id);
+            if (it == host.end()) continue;
+            std::snprintf(cell, sizeof cell, "%.6g", v->integer ? it->second : from_host(*v, it->second));
+            csv << cell;
+        }
+        csv << "\n";
+        ++rows;
+        if (o.seconds > 0 && flight_t >= o.seconds) break;
+    }
+    csv.flush();
+    if (rows < 2) {
+        err << "panelhost record: " << rows << " rows: too short for a flight\n";
+        return 1;
+    }
+    err << "panelhost record: " << rows << " rows, " << flight_t << " s of flight from UDP " << where << "\n";
+    return 0;
 }
 
 } // namespace panelhost

@@ -156,7 +156,8 @@ std::string flightgear_tables_text();
 std::string flightgear_tables_markdown();
 std::string flightgear_protocol_xml();
 
-// "[ADDR:]PORT" of the feed; false with a message when it is not one.
+// "[ADDR:]PORT[,HTTP_PORT]" of the feed (FlightGear's HTTP interface on
+// HTTP_PORT, by default PORT + 1); false with a message when it is not one.
 struct FlightGearAddress {
     std::string host = "127.0.0.1";
     int port = kFlightGearPort;
@@ -266,5 +267,28 @@ private:
     std::string reported_;
     long refused_seen_ = 0;
 };
+
+} // namespace panelhost
+
+namespace panelhost {
+
+// A flight recorded from the feed as our flight CSV (host/flight/flight.h):
+// the time column is FlightGear's simulated time from the first datagram
+// (so a run at a speed-up plays back at the aircraft's own pace), then every
+// variable of the feed table by its catalogue name, in the friendly unit
+// (`radio_height_ft`), one row a datagram. Waits up to `wait_seconds` for
+// the first datagram of a running flight model; ends after `seconds` of
+// flight time (0: until `stop` is set), or when no datagram came for
+// `silence_seconds`. Messages go to `err`; returns the process exit status:
+// 0 recorded, 1 FlightGear never sent or stopped sending before the end
+// (what came is written), 2 the port cannot be listened on.
+struct RecordOptions {
+    FlightGearAddress address;
+    double seconds = 0;
+    double wait_seconds = 30;
+    double silence_seconds = 5;
+};
+int record_flightgear(const RecordOptions& options, std::ostream& csv, std::ostream& err,
+                      const std::atomic<bool>& stop);
 
 } // namespace panelhost
