@@ -48,7 +48,8 @@ constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "vars", "[--markdown | --json | --flight] [GAUGE | VARIABLE]...", false,
      "the host variables the gauges read (all, each GAUGE's, or each VARIABLE), with names, units and "
      "ranges; `--markdown` prints the README's gauge and variable tables, `--json` the data, `--flight` one "
-     "flight CSV of all those variables to start from", "", nullptr, vars_main},
+     "flight CSV of all those variables to start from; `--flightgear` the FlightGear bridge's feed and control "
+     "tables (native; `--markdown` for the README, `--protocol` its protocol file)", "", nullptr, vars_main},
 };
 
 constexpr OptionSpec kOptions[] = {

@@ -94,6 +94,7 @@ constexpr FeedRow kFeed[] = {
     {"bank",            linear,   "roll",     "", 1, 0, "degrees, right wing down positive"},
     {"compass_heading", wrap360,  "compass",  "", 1, 0, "degrees"},
     {"heading",         wrap360,  "hdg",      "", 1, 0, "degrees (the heading indicator's)"},
+    {"engine_rpm",      linear,   "rpm",      "", 1, 0, "rpm"},
     {"throttle_lever",  linear,   "throttle", "", kThrust, 0, "0..1 x 16384"},
     {"propeller_lever", linear,   "prop",     "", kThrust, 0, "0..1 x 16384"},
     {"mixture_lever",   linear,   "mixture",  "", kThrust, 0, "0..1 x 16384"},
