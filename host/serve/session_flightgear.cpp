@@ -6,6 +6,8 @@
 // the page with the reason.
 #include "host/serve/session.h"
 
+#include <iostream>
+
 namespace panelhost {
 
 bool Session::open_flightgear(std::string& error) {
@@ -31,7 +33,11 @@ void Session::flightgear_tick() {
             effects_.stop(v.variable->id);
             set_value(*v.variable, v.host);
         }
-    if (flightgear_->status_changed()) broadcast_.message(flightgear_message());
+    // The command says it too, once a change: not running, live, stale, malformed data.
+    if (flightgear_->status_changed()) {
+        std::cerr << "panelhost serve: " << flightgear_->status_text() << std::endl;
+        broadcast_.message(flightgear_message());
+    }
 }
 
 bool Session::forward_to_flightgear(const KeyEvent& event, Json& message) {

@@ -43,7 +43,7 @@ def main():
     if summary["frames"] != math.ceil(duration * fps):
         failures.append("%d frames for %g s at %d a second" % (summary["frames"], duration, fps))
     # Every callout from 500 ft to the lowest height the recording passes
-    # (500, 400, 300, 200, 100, 50, 40, 30: eight), each once.
+    # (from 900 ft to 4 ft: 500, 400, 300, 200, 100, 50, 40, 30, 20 and 10), each once.
     expected = sum(1 for h in (500, 400, 300, 200, 100, 50, 40, 30, 20, 10) if heights[-1] < h < heights[0])
     if summary["sounds"] != expected:
         failures.append("%d callouts played; the descent passes %d callout heights" % (summary["sounds"], expected))
