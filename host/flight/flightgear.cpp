@@ -91,7 +91,7 @@ constexpr FeedRow kFeed[] = {
     {"altimeter_knob",  linear,   "inhg",     "", kMbarPerInHg, 0, "inHg x 33.8639 (mbar)"},
     {"altimeter_setting", linear, "inhg",     "", 1, 0, "inHg"},
     {"pitch",           linear,   "pitch",    "", 1, 0, "degrees, nose up positive"},
-    {"bank",            linear,   "roll",     "", 1, 0, "degrees, right wing down positive"},
+    {"bank",            linear,   "roll",     "", -1, 0, "degrees x -1: the host's bank is positive with the left wing down, FlightGear's roll with the right"},
     {"compass_heading", wrap360,  "compass",  "", 1, 0, "degrees"},
     {"heading",         wrap360,  "hdg",      "", 1, 0, "degrees (the heading indicator's)"},
     {"engine_rpm",      linear,   "rpm",      "", 1, 0, "rpm"},

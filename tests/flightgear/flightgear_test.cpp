@@ -81,7 +81,7 @@ TEST(FlightGearDatagram, MapsIntoTheHostsUnits) {
         {"airspeed", 71.25},       {"altitude", 951.5},
         {"altimeter_setting", 29.92}, {"altimeter_knob", 29.92 * 33.8639},
         {"radio_height", 152.4},   {"vertical_speed", -500 * 256 / 3.28084 / 60},
-        {"pitch", 2.5},            {"bank", -10},
+        {"pitch", 2.5},            {"bank", 10},
         {"heading", 359.9},        {"compass_heading", 1},
         {"turn_rate", 1152},       {"turn_ball", 40},
         {"engine_rpm", 2100},      {"fuel_left", 20},
