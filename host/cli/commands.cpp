@@ -15,6 +15,7 @@
 #endif
 #if PANELHOST_NATIVE
 #include "host/cli/fly_command.h"
+#include "host/cli/record_command.h"
 #include "host/cli/serve_command.h"
 #include "host/serve/worker.h"
 #define NATIVE(main) main
@@ -39,18 +40,25 @@ constexpr CommandSpec kSubcommands[] = {
      "FLIGHT.csv --panel PANEL.CFG [--window N] [--gauges DIR]... [-o VIDEO.mp4] [--frames DIR] [--fps N] "
      "[--wav SOUND.wav] [--callouts FILE.csv] [--plot FILE.png [--plot-vars NAME,...]]",
      true, "flies one window of a panel through a timeline: an MP4 with the callouts, PNG frames, a WAV, the "
-     "callouts heard by name and time (printed; `--callouts` as CSV) or a plot of its variables", "", nullptr, NATIVE(fly_main)},
+     "callouts heard by name and time (printed; `--callouts` as CSV) or a plot of its variables; "
+     "`--flightgear [ADDR:]PORT [--seconds N]` instead of FLIGHT.csv records N seconds (default 60) of "
+     "FlightGear's flight first", "", nullptr, NATIVE(fly_main)},
     {kSubcommand, "serve", "[--panel PANEL.CFG | GAUGE...] [options]", true,
      "the live panel in a browser: gauges drawn at the host's tick, sliders for their variables, clicks, "
      "key events, callouts (`panelhost serve --help`)", "", nullptr, NATIVE(serve_command)},
     {kSubcommand, "serve-worker", "", true,
      "runs the live panel's modules for `serve`, which starts it and talks to it on descriptors 3 to 5 "
      "(not for direct use)", "", nullptr, NATIVE(serve_worker_main)},
+    {kSubcommand, "record", "--flightgear [ADDR:]PORT -o FLIGHT.csv [--seconds N] [--wait S]", true,
+     "records a flight in FlightGear (its feed on UDP PORT, `scripts/flightgear start`) as a flight CSV of "
+     "catalogue names, for `fly`", "", nullptr, NATIVE(record_main)},
     {kSubcommand, "vars", "[--markdown | --json | --flight] [--panel PANEL.CFG [--window N]] [GAUGE | VARIABLE]...",
      false,
      "the host variables the gauges read (all, each GAUGE's, each VARIABLE, or those of a panel's gauges), with "
      "names, units, signs and ranges; `--markdown` prints the README's gauge and variable tables, `--json` the "
-     "data, `--flight` one flight CSV of all those variables to start from", "", nullptr, vars_main},
+     "data, `--flight` one flight CSV of all those variables to start from; `--flightgear` the FlightGear "
+     "bridge's feed and control tables (native; `--markdown` for the README, `--protocol` its protocol file)",
+     "", nullptr, vars_main},
 };
 
 // Each subcommand's options, for `panelhost NAME --help` (serve explains its
@@ -81,11 +89,20 @@ constexpr SubcommandOption kSubcommandOptions[] = {
     {"fly", {"--plot", "FILE.png", "a plot of the flight's variables over time, the callouts and key events marked"}},
     {"fly", {"--plot-vars", "NAME,...", "with --plot: the columns to plot, in that order (default: those that "
                                         "change, at most six)"}},
+    {"fly", {"--flightgear", "[ADDR:]PORT", "instead of FLIGHT.csv: record FlightGear's flight first (its feed on "
+                                            "UDP PORT, `scripts/flightgear start`), then fly it"}},
+    {"fly", {"--seconds", "N", "with --flightgear: seconds of FlightGear's flight to record (default 60)"}},
+    {"record", {"--flightgear", "[ADDR:]PORT", "where FlightGear sends its feed (UDP; `scripts/flightgear start`)"}},
+    {"record", {"-o", "FLIGHT.csv", "the flight CSV to write, catalogue names for columns (- for standard output)"}},
+    {"record", {"--seconds", "N", "seconds of FlightGear's simulated time to record, 0 to 14400 (0, the default: until Ctrl-C or 5 s without data)"}},
+    {"record", {"--wait", "S", "seconds to wait for the first datagram (default 30)"}},
     {"vars", {"--markdown", "", "the README's gauge and variable tables"}},
     {"vars", {"--json", "", "the same data as JSON"}},
     {"vars", {"--flight", "", "one flight CSV of all the variables named, to start a flight from"}},
     {"vars", {"--panel", "PANEL.CFG", "the variables of the gauges of a panel's window"}},
     {"vars", {"--window", "N", "with --panel: that window (default: the file's first)"}},
+    {"vars", {"--flightgear", "", "the FlightGear bridge's feed and control tables (native; with --markdown for the "
+                                  "README, --protocol its protocol file)"}},
 };
 
 constexpr OptionSpec kOptions[] = {

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/flight/flightgear.h"
 #include "host/flight/player.h"
 #include "host/flight/plot.h"
 #include "host/flight/timeline.h"
@@ -54,6 +55,8 @@ struct FlyOptions {
     std::string callouts, plot;
     std::vector<std::string> plot_vars;
     double fps = 18;
+    std::string flightgear;   // [ADDR:]PORT: the flight is recorded from FlightGear first
+    double seconds = 60;      // of it
 };
 
 // A folder of our own beside `destination`, removed with everything in it
@@ -131,6 +134,22 @@ std::vector<std::string> mux_arguments(const std::string& video, const std::stri
             "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
 }
 
+// An option's number, from `low` to `high`; a usage error otherwise.
+double bounded_number(const std::string& text, const char* option, double low, double high) {
+    double v = 0;
+    try {
+        v = parse_double(text, option);
+    } catch (const ScriptError& e) {
+        throw std::invalid_argument(e.what());
+    }
+    if (!(v >= low && v <= high)) {
+        char message[96];
+        std::snprintf(message, sizeof message, "%s must be %g to %g", option, low, high);
+        throw std::invalid_argument(message);
+    }
+    return v;
+}
+
 std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
     std::vector<std::string> positional;
     const auto extra = [&](const std::string& arg, int& i) {
@@ -145,18 +164,18 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
             for (std::string name; std::getline(names, name, ',');)
                 if (!name.empty()) o.plot_vars.push_back(name);
         }
-        else if (arg == "--fps") {
-            const std::string v = option_value(argc, argv, i);
-            try {
-                o.fps = parse_double(v, "--fps");
-            } catch (const ScriptError& e) {
-                throw std::invalid_argument(e.what());
-            }
-            if (!(o.fps >= 1 && o.fps <= 120)) throw std::invalid_argument("--fps must be 1 to 120");
-        } else return false;
+        else if (arg == "--flightgear") o.flightgear = option_value(argc, argv, i);
+        else if (arg == "--seconds") o.seconds = bounded_number(option_value(argc, argv, i), "--seconds", 1, 14400);
+        else if (arg == "--fps") o.fps = bounded_number(option_value(argc, argv, i), "--fps", 1, 120);
+        else return false;
         return true;
     };
     if (auto stop = read_command_line(argc, argv, kFlyUsage.c_str(), true, o.panel, positional, extra)) return stop;
+    if (!o.flightgear.empty()) {
+        if (!positional.empty())
+            return usage_error(argv[0], "give a flight file or --flightgear, not both", kFlyUsage.c_str());
+        positional.push_back("FlightGear");
+    }
     if (positional.size() != 1) return usage_error(argv[0], "give one flight file", kFlyUsage.c_str());
     o.flight = positional[0];
     if (o.panel.panel.empty()) return usage_error(argv[0], "which panel? (--panel PANEL.CFG)", kFlyUsage.c_str());
@@ -193,7 +212,21 @@ std::optional<int> read_fly_options(int argc, char** argv, FlyOptions& o) {
 
 int fly(const FlyOptions& o) {
     // Everything that can be wrong with the input is found before anything is written.
-    std::ifstream csv(o.flight, std::ios::binary);
+    std::stringstream recorded;
+    if (!o.flightgear.empty()) {
+        RecordOptions record;
+        std::string error;
+        if (!parse_flightgear_address(o.flightgear, record.address, error)) {
+            std::cerr << "panelhost fly: --flightgear " << error << "\n";
+            return 2;
+        }
+        record.seconds = o.seconds;
+        static const std::atomic<bool> never{false};
+        if (const int status = record_flightgear(record, recorded, std::cerr, never); status != 0) return status;
+    }
+    std::ifstream file;
+    if (o.flightgear.empty()) file.open(o.flight, std::ios::binary);
+    std::istream& csv = o.flightgear.empty() ? static_cast<std::istream&>(file) : recorded;
     if (!csv) {
         std::cerr << "panelhost: cannot read " << o.flight << "\n";
         return 2;

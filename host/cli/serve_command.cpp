@@ -37,7 +37,9 @@ const char kServeUsage[] =
     "  --port N          the port (default 8018; 0: any free port)\n"
     "  --listen ADDR     the address to listen on (default 127.0.0.1: this machine only)\n"
     "  --no-effects      key events are shown but do not move the variables\n"
-    "  --update-time S   seconds per host tick (default 1/18)\n";
+    "  --update-time S   seconds per host tick (default 1/18)\n"
+    "  --flightgear [ADDR:]PORT  fly with FlightGear: its feed on UDP PORT drives the gauges,\n"
+    "                    key events go back to it on PORT + 1 (scripts/flightgear start)\n";
 
 int serve_command(int argc, char** argv) {
     ServeOptions options;
@@ -72,6 +74,8 @@ int serve_command(int argc, char** argv) {
                 http.port = whole("port", 0, 65535);
             } else if (arg == "--listen") {
                 http.listen = value("an address");
+            } else if (arg == "--flightgear") {
+                options.flightgear = value("[ADDR:]PORT");
             } else if (arg == "--no-effects") {
                 options.effects = false;
             } else if (arg == "--update-time") {

@@ -14,12 +14,16 @@
 #if PANELHOST_RENDER
 #include "host/panel/config.h"
 #endif
+#if PANELHOST_NATIVE
+#include "host/flight/flightgear.h"
+#endif
 
 namespace panelhost {
 namespace {
 
 const char kVarsUsage[] =
-    "usage: panelhost vars [--markdown | --json | --flight] [--panel PANEL.CFG [--window N]] [GAUGE | VARIABLE]...";
+    "usage: panelhost vars [--markdown | --json | --flight] [--panel PANEL.CFG [--window N]] [GAUGE | VARIABLE]...\n"
+    "       panelhost vars --flightgear [--markdown | --protocol]";
 
 std::string number(double v) {
     char text[32];
@@ -182,7 +186,32 @@ std::optional<std::vector<std::string>> panel_gauges(const std::string& path, in
 
 } // namespace
 
+// `vars --flightgear`: the FlightGear bridge's two tables (host/flight/flightgear.h),
+// as text or Markdown, or the protocol file they make.
+static int run_flightgear_tables(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string format = "text";
+    for (const std::string& a : args) {
+        if (a == "--flightgear") continue;
+        if (a == "--markdown" || a == "--protocol") format = a;
+        else {
+            err << "panelhost vars --flightgear: takes only --markdown or --protocol, not " << a << "\n" << kVarsUsage << "\n";
+            return 2;
+        }
+    }
+#if PANELHOST_NATIVE
+    out << (format == "--markdown" ? flightgear_tables_markdown()
+            : format == "--protocol" ? flightgear_protocol_xml()
+                                     : flightgear_tables_text());
+    return 0;
+#else
+    (void)out;
+    err << "panelhost vars --flightgear: the FlightGear bridge is the native bench's (panelhost, not panelhost.exe)\n";
+    return 2;
+#endif
+}
+
 int run_vars_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (std::find(args.begin(), args.end(), "--flightgear") != args.end()) return run_flightgear_tables(args, out, err);
     enum class Format { text, markdown, json, flight } format = Format::text;
     std::vector<std::string> gauges;
     std::optional<std::string> panel;

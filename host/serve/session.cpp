@@ -131,7 +131,7 @@ bool Session::open(std::string& error) {
             return false;
         }
     }
-    if (!make_window(error) || !load(error)) return false;
+    if (!make_window(error) || !load(error) || !open_flightgear(error)) return false;
     for (const PanelGauge& line : window_.gauges)
         if (std::find(gauge_names_.begin(), gauge_names_.end(), line.gauge) == gauge_names_.end())
             gauge_names_.push_back(line.gauge);
@@ -384,13 +384,10 @@ void Session::drain(const Json& reply) {
 
 void Session::apply_events(const std::vector<KeyEvent>& events) {
     for (const KeyEvent& e : events) {
-        const bool acted = effects_.apply(e.event, e.value, effect_values_);
-        broadcast_.message(Json{{"type", "event"},
-                                {"event", e.event},
-                                {"value", e.value},
-                                {"name", std::string(key_event_name(e.event))},
-                                {"acted", acted}}
-                               .dump());
+        Json message{{"type", "event"}, {"event", e.event}, {"value", e.value}, {"name", std::string(key_event_name(e.event))}};
+        const bool taken = forward_to_flightgear(e, message);
+        message["acted"] = taken || effects_.apply(e.event, e.value, effect_values_);
+        broadcast_.message(message.dump());
     }
 }
 
@@ -422,6 +419,7 @@ void Session::tick() {
         broadcast_.message(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     }
     effects_.advance(dt, effect_values_);
+    flightgear_tick();
     if (worker_ && !faulted_)
         if (const std::optional<Json> reply = ask({{"request", "tick"}, {"seconds", dt}}, kCallSeconds))
             draw(reply->value("frames", Json::array()));
@@ -538,6 +536,7 @@ std::vector<std::string> Session::snapshot_locked() {
     out.push_back(state_json().dump());
     out.push_back(Json{{"type", "values"}, {"values", values_json(true)}}.dump());
     out.push_back(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
+    if (flightgear_) out.push_back(flightgear_message());
     for (const std::string& f : frames_)
         if (!f.empty()) out.push_back(f);
     return out;

@@ -26,6 +26,7 @@
 #include "host/serve/broadcast.h"
 #include "host/serve/effects.h"
 #include "host/flight/flight.h"
+#include "host/flight/flightgear.h"
 #include "host/flight/player.h"
 #include "host/serve/worker.h"
 
@@ -43,6 +44,7 @@ struct ServeOptions {
     bool effects = true;                 // false: key events are shown, not acted on
     double update_seconds = 1.0 / 18;
     std::string worker;                  // the executable that runs the modules; empty: this one
+    std::string flightgear;              // [ADDR:]PORT of a FlightGear feed to fly with, or empty
 };
 
 // A request the session refuses: an HTTP status and the message for it.
@@ -129,6 +131,13 @@ private:
     void sample_flight();
     Json flight_json() const;
     Json state_json() const;
+    // The FlightGear link (session_flightgear.cpp): opened with the session,
+    // read at each tick, taking the key events it can.
+    bool open_flightgear(std::string& error);
+    void flightgear_tick();
+    // True when FlightGear took the event (so the bench's own effect stays out).
+    bool forward_to_flightgear(const KeyEvent& event, Json& message);
+    std::string flightgear_message();
 
     ServeOptions options_;
     std::mutex mutex_;
@@ -166,6 +175,7 @@ private:
         Session& session;
     } effect_values_{*this};
     std::optional<Flight> flight_;
+    std::unique_ptr<FlightGearLink> flightgear_;
     std::optional<ClickSchedule> clicks_;
     bool playing_ = false;
     double flight_time_ = 0;
