@@ -37,7 +37,9 @@ const char kServeUsage[] =
     "  --port N          the port (default 8018; 0: any free port)\n"
     "  --listen ADDR     the address to listen on (default 127.0.0.1: this machine only)\n"
     "  --no-effects      key events are shown but do not move the variables\n"
-    "  --update-time S   seconds per host tick (default 1/18)\n";
+    "  --update-time S   seconds per host tick (default 1/18)\n"
+    "  --max-viewers N   pages that hold the live stream at once, 1 to 64 (default 4;\n"
+    "                    one more takes the place of the oldest)\n";
 
 int serve_command(int argc, char** argv) {
     ServeOptions options;
@@ -72,6 +74,9 @@ int serve_command(int argc, char** argv) {
                 http.port = whole("port", 0, 65535);
             } else if (arg == "--listen") {
                 http.listen = value("an address");
+            } else if (arg == "--max-viewers") {
+                options.max_viewers = static_cast<std::size_t>(
+                    whole("number of viewers", 1, static_cast<long>(Broadcast::kMostClients)));
             } else if (arg == "--no-effects") {
                 options.effects = false;
             } else if (arg == "--update-time") {
@@ -105,7 +110,7 @@ int serve_command(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    HttpServer server;
+    HttpServer server(options.max_viewers);
     const int port = server.bind(http.listen, http.port);
     if (port < 0) {
         std::cerr << "panelhost serve: cannot listen on " << http.listen << " port " << http.port << "\n";
