@@ -6,11 +6,11 @@ clicks the altimeter knob and sees the key event and the pressure window
 change, shows the mouse rectangles, plays a short flight and sees the 500-ft
 callout reported, types a number outside a variable's range and a text that
 is no number into its box and sees the one brought into the range and the
-other refused, each said on the page; the gauges' pictures, built up on the
-page from the patches of what changed, are the server's whole pictures pixel
-for pixel; after all that the browser's console must be empty. Then the demo
-panel flies a stretch of the demo approach and its 22 pictures are compared
-the same way. A failing step leaves a screenshot and the page's log in
+other refused, each said on the page; each kind of patch paints what it
+should, and the gauges' pictures, built up on the page from the patches of
+what changed, are the server's whole pictures pixel for pixel; after all
+that the browser's console must be empty. Then the demo panel flies a
+stretch of the demo approach and its 22 pictures are compared the same way. A failing step leaves a screenshot and the page's log in
 OUT_DIR. With --screenshot FILE the finished page is saved there too.
 
 usage: test_browser.py BIN_DIR OUT_DIR [--screenshot FILE]"""
@@ -86,6 +86,51 @@ const pixels = (source, w, h) => {
   }
   return out;
 })().then(done, (e) => done([{ name: "script", error: String(e) }]));
+"""
+
+
+# The page's painting of the three kinds of frame, on a canvas of its own:
+# a whole picture, a box (cleared, then painted: a pixel becomes
+# transparent) and the changed pixels (the transparent ones leave the
+# canvas as it was). The pixels it ends with against the same picture drawn
+# straight; opaque and clear pixels only, which no rounding touches.
+PATCH_MODES = """
+const done = arguments[arguments.length - 1];
+const RED = "#f00", GREEN = "#0f0", BLUE = "#00f";
+const png = (w, h, pixels) => {
+  const c = document.createElement("canvas");
+  c.width = w; c.height = h;
+  const g = c.getContext("2d");
+  for (const [x, y, colour] of pixels) { g.fillStyle = colour; g.fillRect(x, y, 1, 1); }
+  return c.toDataURL("image/png").slice("data:image/png;base64,".length);
+};
+const everyRed = [];
+for (let y = 0; y < 3; y++) for (let x = 0; x < 4; x++) if (x || y) everyRed.push([x, y, RED]);
+const frames = [
+  { mode: "whole", x: 0, y: 0, width: 4, height: 3, png: png(4, 3, everyRed) },
+  { mode: "box", x: 1, y: 1, width: 2, height: 1, png: png(2, 1, [[1, 0, GREEN]]) },
+  { mode: "changed", x: 0, y: 2, width: 3, height: 1, png: png(3, 1, [[0, 0, BLUE], [2, 0, BLUE]]) },
+];
+const id = 9999;
+gauges[id] = { info: { id }, canvas: document.createElement("canvas"), painted: Promise.resolve() };
+for (const f of frames) paintFrame(Object.assign({ type: "frame", gauge: id, tick: 0 }, f));
+gauges[id].painted.then(() => {
+  const shown = gauges[id].canvas;
+  delete gauges[id];
+  const want = document.createElement("canvas");
+  want.width = 4; want.height = 3;
+  const w = want.getContext("2d", { willReadFrequently: true });
+  for (const [x, y, colour] of everyRed) { w.fillStyle = colour; w.fillRect(x, y, 1, 1); }
+  w.clearRect(1, 1, 1, 1);
+  w.fillStyle = GREEN; w.fillRect(2, 1, 1, 1);
+  w.fillStyle = BLUE; w.fillRect(0, 2, 1, 1); w.fillRect(2, 2, 1, 1);
+  const got = document.createElement("canvas");
+  got.width = 4; got.height = 3;
+  const g = got.getContext("2d", { willReadFrequently: true });
+  g.drawImage(shown, 0, 0);
+  done({ size: [shown.width, shown.height], got: Array.from(g.getImageData(0, 0, 4, 3).data),
+         want: Array.from(w.getImageData(0, 0, 4, 3).data) });
+});
 """
 
 
@@ -208,6 +253,10 @@ class Steps:
             assert abs(at - value) <= 21, "slider at %s after %r" % (at, typed)
             self.until("the server's altitude at %s" % value, lambda: altitude() == value)
 
+    def patch_modes(self):
+        result = self.driver.execute_async_script(PATCH_MODES)
+        assert result["size"] == [4, 3] and result["got"] == result["want"], "painted %s" % result
+
     def same_pictures(self):
         """Once the page has painted what came, each picture is the server's."""
         def quiet():
@@ -270,7 +319,7 @@ def main():
                                  ("altimeter", steps.click_altimeter_knob),
                                  ("rectangles", steps.show_mouse_rectangles), ("flight", steps.fly),
                                  ("number box", lambda: steps.number_box(server)),
-                                 ("pictures", steps.same_pictures),
+                                 ("patch modes", steps.patch_modes), ("pictures", steps.same_pictures),
                                  ("console", lambda: steps.console_empty(server))]),
                 ("demo ", demo,
                  lambda server: [("load", lambda: steps.load(server.url)), ("approach", lambda: steps.fly_demo(server)),
