@@ -39,7 +39,9 @@ const char kServeUsage[] =
     "  --no-effects      key events are shown but do not move the variables\n"
     "  --update-time S   seconds per host tick (default 1/18)\n"
     "  --flightgear [ADDR:]PORT  fly with FlightGear: its feed on UDP PORT drives the gauges,\n"
-    "                    key events go back to it on PORT + 1 (scripts/flightgear start)\n";
+    "                    key events go back to it on PORT + 1 (scripts/flightgear start)\n"
+    "  --max-viewers N   pages that hold the live stream at once, 1 to 64 (default 4;\n"
+    "                    one more takes the place of the oldest)\n";
 
 int serve_command(int argc, char** argv) {
     ServeOptions options;
@@ -76,6 +78,9 @@ int serve_command(int argc, char** argv) {
                 http.listen = value("an address");
             } else if (arg == "--flightgear") {
                 options.flightgear = value("[ADDR:]PORT");
+            } else if (arg == "--max-viewers") {
+                options.max_viewers = static_cast<std::size_t>(
+                    whole("number of viewers", 1, static_cast<long>(Broadcast::kMostClients)));
             } else if (arg == "--no-effects") {
                 options.effects = false;
             } else if (arg == "--update-time") {
@@ -109,7 +114,7 @@ int serve_command(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    HttpServer server;
+    HttpServer server(options.max_viewers);
     const int port = server.bind(http.listen, http.port);
     if (port < 0) {
         std::cerr << "panelhost serve: cannot listen on " << http.listen << " port " << http.port << "\n";

@@ -337,7 +337,7 @@ private:
 // cpp-httplib's worker pool, telling the registry of each connection it queues.
 class GuardedQueue final : public httplib::TaskQueue {
 public:
-    explicit GuardedQueue(Connections& connections) : connections_(connections), pool_(kWorkers) {}
+    GuardedQueue(Connections& connections, std::size_t workers) : connections_(connections), pool_(workers) {}
     void enqueue(std::function<void()> fn) override {
         connections_.arriving();
         pool_.enqueue(std::move(fn));
@@ -539,8 +539,8 @@ std::vector<std::string> own_hosts(const std::string& listen, int port) {
 // read timeout, and its stop waits for every connection to end).
 class HttpServer::Impl final : public httplib::Server {
 public:
-    Impl() {
-        new_task_queue = [this] { return new GuardedQueue(connections_); };
+    explicit Impl(std::size_t workers) : workers_(workers) {
+        new_task_queue = [this] { return new GuardedQueue(connections_, workers_); };
         // What the responses' Keep-Alive header says.
         set_keep_alive_max_count(kKeepAliveRequests);
         set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kIdleTimeout).count());
@@ -590,10 +590,11 @@ private:
         return ok;
     }
 
-    Connections connections_{kWorkers};
+    const std::size_t workers_;
+    Connections connections_{workers_};
 };
 
-HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
+HttpServer::HttpServer(std::size_t streams) : impl_(std::make_unique<Impl>(streams + kRequestWorkers)) {}
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& listen, int port) {
@@ -669,7 +670,7 @@ void install_routes(HttpServer& http, Session& session, const std::vector<std::s
         Broadcast& channel = session.broadcast();
         // A new page takes the place of the one that came first.
         std::optional<int> client;
-        for (std::size_t tries = 0; !client && tries <= Broadcast::kMaxClients; ++tries) {
+        for (std::size_t tries = 0; !client && tries <= channel.max_clients(); ++tries) {
             channel.make_room();
             client = session.join_page();
         }
@@ -719,6 +720,13 @@ void install_routes(HttpServer& http, Session& session, const std::vector<std::s
         std::optional<double> time;
         if (body.contains("time")) time = number_field(body, "time");
         reply(res, 200, session.flight_control(string_field(body, "action", 16), time));
+    }));
+    server.Get(R"(/api/gauge/(\d{1,5})\.png)", handle([&session](const httplib::Request& req, httplib::Response& res) {
+        const int id = std::stoi(req.matches[1].str());
+        const auto png = session.picture(id);
+        if (!png) throw RequestError(404, "gauge " + std::to_string(id) + " has not been drawn yet");
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(*png, "image/png");
     }));
     server.Get(R"(/api/sound/(\d{1,5})\.wav)", handle([&session](const httplib::Request& req, httplib::Response& res) {
         const int id = std::stoi(req.matches[1].str());

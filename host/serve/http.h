@@ -47,10 +47,10 @@ constexpr auto kIdleTimeout = std::chrono::seconds(5);
 constexpr auto kWriteTimeout = std::chrono::seconds(5);
 // Requests on one connection before it is closed.
 constexpr std::size_t kKeepAliveRequests = 1000;
-// Worker threads: one per push-stream page, and one per kept-alive
-// connection of a few browsers (each keeps up to six), so that normal use
-// never makes one give way.
-constexpr std::size_t kWorkers = Broadcast::kMaxClients + 28;
+// Worker threads: one per push-stream page (see HttpServer), and these
+// more, one per kept-alive connection of a few browsers (each keeps up to
+// six), so that normal use never makes one give way.
+constexpr std::size_t kRequestWorkers = 28;
 
 // The Host header values that name this server, for a server listening on
 // `listen` at `port`.
@@ -59,7 +59,8 @@ std::vector<std::string> own_hosts(const std::string& listen, int port);
 // cpp-httplib's server, each connection served through the guard.
 class HttpServer {
 public:
-    HttpServer();
+    // `streams`: the push-stream pages it serves at once, each holding a worker.
+    explicit HttpServer(std::size_t streams = Broadcast::kMaxClients);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

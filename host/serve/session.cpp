@@ -307,7 +307,7 @@ bool Session::load(std::string& error) {
             line.gauge = l["gauge"];
             window_.gauges.push_back(std::move(line));
         }
-    frames_.assign(gauges_.size(), std::string());
+    frames_.assign(gauges_.size(), {});
     if (width_ == 0 || height_ == 0 || side_by_side_) {
         // The box round all gauges.
         width_ = (*reply)["box"][0];
@@ -393,6 +393,7 @@ void Session::apply_events(const std::vector<KeyEvent>& events) {
 
 void Session::tick() {
     std::lock_guard lock(mutex_);
+    const Broadcast::Batch batch(broadcast_);  // the pages wake once a tick
     const double dt = options_.update_seconds;
     ++ticks_;
     if (ticks_ % kWatchTicks == 0) watch_modules();
@@ -422,21 +423,43 @@ void Session::tick() {
     flightgear_tick();
     if (worker_ && !faulted_)
         if (const std::optional<Json> reply = ask({{"request", "tick"}, {"seconds", dt}}, kCallSeconds))
-            draw(reply->value("frames", Json::array()));
+            draw(reply->value("frames", Json::array()), reply->value("wholes", Json::array()));
     send_values();
 }
 
-void Session::draw(const Json& frames) {
+std::string Session::frame_json(const Json& patch) const {
+    const Json::binary_t& png = patch["png"].get_binary();
+    return Json{{"type", "frame"},
+                {"gauge", patch["gauge"].get<int>() + 1},
+                {"tick", ticks_.load()},
+                {"mode", patch["mode"]},
+                {"x", patch["x"]},
+                {"y", patch["y"]},
+                {"width", patch["width"]},
+                {"height", patch["height"]},
+                {"png", base64(std::string(png.begin(), png.end()))}}
+        .dump();
+}
+
+void Session::draw(const Json& frames, const Json& wholes) {
+    // Encoded once for every page: each page's stream shares the message.
     for (const Json& f : frames) {
         const std::size_t i = f["gauge"];
         if (i >= frames_.size()) continue;
-        const Json::binary_t& png = f["png"].get_binary();
-        frames_[i] = Json{{"type", "frame"},
-                          {"gauge", static_cast<int>(i + 1)},
-                          {"tick", ticks_.load()},
-                          {"png", base64(std::string(png.begin(), png.end()))}}
-                         .dump();
-        broadcast_.frame(static_cast<int>(i + 1), frames_[i]);
+        std::string message = frame_json(f);
+        const int id = static_cast<int>(i + 1);
+        if (f["mode"] == "whole") {
+            frames_[i].assign(1, message);
+            broadcast_.frame(id, message);
+        } else {
+            broadcast_.patch(id, message);
+            frames_[i].push_back(std::move(message));
+        }
+    }
+    // Whole pictures of the state just sent, for the pages that join from now on.
+    for (const Json& f : wholes) {
+        const std::size_t i = f["gauge"];
+        if (i < frames_.size()) frames_[i].assign(1, frame_json(f));
     }
 }
 
@@ -537,8 +560,7 @@ std::vector<std::string> Session::snapshot_locked() {
     out.push_back(Json{{"type", "values"}, {"values", values_json(true)}}.dump());
     out.push_back(Json{{"type", "flight"}, {"flight", flight_json()}}.dump());
     if (flightgear_) out.push_back(flightgear_message());
-    for (const std::string& f : frames_)
-        if (!f.empty()) out.push_back(f);
+    for (const std::vector<std::string>& gauge : frames_) out.insert(out.end(), gauge.begin(), gauge.end());
     return out;
 }
 
@@ -658,6 +680,17 @@ std::optional<std::vector<unsigned char>> Session::wave(int id) {
     if (!reply || !reply->contains("wav")) return std::nullopt;
     const Json::binary_t& bytes = (*reply)["wav"].get_binary();
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::optional<std::string> Session::picture(int id) {
+    std::lock_guard lock(mutex_);
+    gauge(id);
+    if (faulted_ || !worker_) throw RequestError(409, "a module crashed; it is not called until its file changes");
+    const std::optional<Json> reply = ask({{"request", "picture"}, {"gauge", id - 1}}, kCallSeconds);
+    if (!reply) throw RequestError(500, faults_.back());
+    if (!reply->contains("png")) return std::nullopt;
+    const Json::binary_t& png = (*reply)["png"].get_binary();
+    return std::string(png.begin(), png.end());
 }
 
 void Session::watch_modules() {

@@ -43,6 +43,7 @@ struct ServeOptions {
     std::string flight;                  // a flight CSV to offer, or empty
     bool effects = true;                 // false: key events are shown, not acted on
     double update_seconds = 1.0 / 18;
+    std::size_t max_viewers = Broadcast::kMaxClients;  // pages on the push stream at once
     std::string worker;                  // the executable that runs the modules; empty: this one
     std::string flightgear;              // [ADDR:]PORT of a FlightGear feed to fly with, or empty
 };
@@ -89,6 +90,9 @@ public:
     Json flight_control(const std::string& action, std::optional<double> time);
     // A WAVE resource of the panel's modules, as a file.
     std::optional<std::vector<unsigned char>> wave(int id);
+    // A gauge's picture as the pages last got it, whole, as PNG; none before
+    // its first frame.
+    std::optional<std::string> picture(int gauge);
     // The window's background picture as PNG; empty when it has none.
     const std::string& background_png() const { return background_png_; }
 
@@ -123,7 +127,8 @@ private:
     std::optional<Json> ask(const Json& request, double seconds);
     void drain(const Json& reply);
     void apply_events(const std::vector<KeyEvent>& events);
-    void draw(const Json& frames);
+    void draw(const Json& frames, const Json& wholes);
+    std::string frame_json(const Json& patch) const;
     void send_values();
     void watch_modules();
     ServedGauge& gauge(int id);
@@ -155,7 +160,9 @@ private:
     WorkerMemory memory_;                      // shared with every worker of this server
     std::unique_ptr<ModuleWorker> worker_;
     std::vector<ServedGauge> gauges_;          // in panel order
-    std::vector<std::string> frames_;          // per gauge, in panel order: the frame message last sent
+    // Per gauge, in panel order: the frame messages a new page starts from,
+    // its whole picture and the patches since (the worker bounds them).
+    std::vector<std::vector<std::string>> frames_;
     int width_ = 0, height_ = 0;               // the window, design units
     std::string background_png_;
     std::vector<std::string> gauge_names_;     // distinct, in panel order
@@ -182,7 +189,7 @@ private:
     bool faulted_ = false;                     // the worker died: no module is called until a file changes
     std::vector<std::string> faults_;          // reported, newest last
     std::set<std::string> fault_seen_;
-    Broadcast broadcast_;
+    Broadcast broadcast_{options_.max_viewers};
     std::atomic<long> ticks_{0};
     std::atomic<bool> running_{false};
     std::thread thread_;

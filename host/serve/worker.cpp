@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "host/core/platform.h"
-#include "host/draw/png.h"
 #include "host/draw/render.h"
 #include "host/panel/run.h"
+#include "host/serve/patch.h"
 #include "platform/standin_control.h"
 
 extern char** environ;
@@ -239,6 +239,7 @@ public:
         else if (what == "click") click(request, reply);
         else if (what == "help") help(request, reply);
         else if (what == "wave") wave(request.value("id", -1), reply);
+        else if (what == "picture") picture(request, reply);
         else reply["error"] = "unknown request \"" + what + "\"";
         if (run_) drain(reply);
         note({}, nullptr, "idle");
@@ -308,7 +309,7 @@ private:
                     return;
                 }
         run_->tick(0);
-        sent_.assign(run_->gauges().size(), false);
+        sent_.assign(run_->gauges().size(), Sent{});
         for (const PlacedGauge& g : run_->gauges())
             if (g.module != nullptr && !renderers_.count(g.module))
                 renderers_[g.module] = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
@@ -390,7 +391,7 @@ private:
     void tick(double seconds, Json& reply) {
         if (!run_) return;
         run_->tick(seconds);
-        Json frames = Json::array();
+        Json frames = Json::array(), wholes = Json::array();
         auto& gauges = run_->gauges();
         for (std::size_t i = 0; i < gauges.size(); ++i) {
             PlacedGauge& g = gauges[i];
@@ -405,12 +406,31 @@ private:
             }
             for (int id : frame.result.missing_bitmaps)
                 notes_.push_back(g.label + " is drawn without bitmap " + std::to_string(id));
-            if (!frame.redrawn && sent_[i]) continue;  // nothing moved: nothing to send
-            sent_[i] = true;
-            const std::string png = fast_png(frame.surface);
-            frames.push_back({{"gauge", static_cast<int>(i)}, {"png", Json::binary({png.begin(), png.end()})}});
+            Sent& sent = sent_[i];
+            if (!frame.redrawn && !sent.diff.empty()) continue;  // nothing moved: nothing to send
+            const std::optional<PicturePatch> patch = sent.diff.next(frame.surface);
+            if (!patch) continue;  // drawn again, the same pixels
+            frames.push_back(patch_json(i, *patch));
+            // The server keeps, for a page that joins, the whole picture and
+            // the patches since; past twice the picture's bytes in patches, a
+            // new whole picture is cheaper to keep and to send.
+            if (patch->mode == PicturePatch::Mode::whole) {
+                sent.whole_bytes = patch->png.size();
+                sent.since_whole = 0;
+            } else if ((sent.since_whole += patch->png.size()) > 2 * sent.whole_bytes) {
+                const PicturePatch whole = sent.diff.whole();
+                sent.whole_bytes = whole.png.size();
+                sent.since_whole = 0;
+                wholes.push_back(patch_json(i, whole));
+            }
         }
         reply["frames"] = std::move(frames);
+        reply["wholes"] = std::move(wholes);
+    }
+
+    static Json patch_json(std::size_t gauge, const PicturePatch& p) {
+        return {{"gauge", static_cast<int>(gauge)}, {"mode", patch_mode_name(p.mode)}, {"x", p.x}, {"y", p.y},
+                {"width", p.width}, {"height", p.height}, {"png", Json::binary({p.png.begin(), p.png.end()})}};
     }
 
     PlacedGauge* gauge_arg(const Json& request, Json& reply) {
@@ -442,6 +462,13 @@ private:
         } catch (const std::exception& e) {
             reply["error"] = e.what();
         }
+    }
+
+    // A gauge's picture as last sent, whole.
+    void picture(const Json& request, Json& reply) {
+        if (gauge_arg(request, reply) == nullptr) return;
+        const PicturePatch whole = sent_[request.value("gauge", 0u)].diff.whole();
+        if (!whole.png.empty()) reply["png"] = Json::binary({whole.png.begin(), whole.png.end()});
     }
 
     void wave(int id, Json& reply) {
@@ -482,7 +509,12 @@ private:
     PanelWindow window_;  // the run keeps a reference
     std::unique_ptr<PanelRun> run_;
     std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;
-    std::vector<bool> sent_;  // by gauge: a frame was sent
+    // By gauge: what was sent of its pictures.
+    struct Sent {
+        PictureDiff diff;
+        std::size_t whole_bytes = 0, since_whole = 0;  // PNG bytes of the last whole picture, of the patches since
+    };
+    std::vector<Sent> sent_;
     std::vector<std::string> faults_, notes_;
 };
 

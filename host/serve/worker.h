@@ -18,10 +18,14 @@
 //   open  {lines: [gauge line...], module, all, side_by_side, folder}
 //         -> {gauges: [...], lines: [...], box: [w, h]}   (all: every gauge
 //            of `module`, laid out side by side)
-//   tick  {seconds} -> {frames: [{gauge, png}]}  (changed gauges, PNG base64)
+//   tick  {seconds} -> {frames: [patch...], wholes: [patch...]}: the changed
+//         gauges' patches (host/serve/patch.h; {gauge, mode, x, y, width,
+//         height, png}), and whole pictures for the server to keep
+//         for new pages (not sent to the open ones)
 //   click {gauge, x, y, flags} -> {hit, row}
 //   help  {gauge, x, y} -> {help, cursor} | {error}
 //   wave  {id} -> {wav} | {}
+//   picture {gauge} -> {png} | {} | {error}  (its picture as last sent, whole)
 #pragma once
 
 #include <sys/types.h>

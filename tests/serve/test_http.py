@@ -49,6 +49,7 @@ CASES = [
     ("unknown flight action", "POST", "/api/flight", {"action": "rewind"}, {}, 400, "play, pause or seek"),
     ("seek past the end", "POST", "/api/flight", {"action": "seek", "time": 99}, {}, 400, "seek needs a time"),
     ("a sound the module lacks", "GET", "/api/sound/61.wav", None, {}, 404, "no WAVE resource 61"),
+    ("the picture of no gauge", "GET", "/api/gauge/99.png", None, {}, 404, "no gauge 99"),
     ("no such page", "GET", "/etc/passwd", None, {}, 404, "no such page"),
 ]
 
@@ -179,6 +180,10 @@ def main():
         ok, wave = s.request("GET", "/api/sound/80.wav")
         if ok != 200 or not wave.startswith(b"RIFF"):
             failures.append("the 500-ft recording: %s %r" % (ok, wave[:8]))
+        ok, picture = wait_for(lambda: (lambda r: r if r[0] == 200 else None)(s.request("GET", "/api/gauge/1.png")),
+                               10, "the airspeed's picture")
+        if not picture.startswith(b"\x89PNG\r\n\x1a\n"):
+            failures.append("the airspeed's picture: %r" % picture[:8])
 
     # A gauge that writes past its text buffer: reported on the stream, the server goes on.
     fixture = os.path.join(bin_dir, "Fixture_Gauges.so")
