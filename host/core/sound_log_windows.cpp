@@ -2,12 +2,13 @@
 // the form the native stand-in records it, so that one script prints the same
 // `sounds` and `objects` on both benches.
 //
-// How: right after LoadLibrary the bench rewrites six slots of the module's
+// How: right after LoadLibrary the bench rewrites seven slots of the module's
 // import address table (its own copy of the addresses the loader bound):
 //   dsound.dll   DirectSoundCreate   the device it returns is wrapped
 //   KERNEL32     FindResourceA       notes the "WAVE" resource found last
 //   KERNEL32     GlobalAlloc/Free    counts the blocks held
 //   WINMM        mmioOpenA/Close     counts the memory files open
+//   USER32       FindWindowA         finds this process's windows only
 // A wrapped device hands out wrapped buffers. Each wrapper is a COM object of
 // ours with the interface's whole method table: every call goes on to the
 // real object (Wine's DirectSound, or Windows'), and what succeeds is logged
@@ -31,8 +32,11 @@
 //   must tell the module the same on every run. With --real-time both clocks
 //   keep pace.
 // `window` in `level` is 1 for a simulator main window (top-level, of class
-// FS98MAIN or MSCFSMAIN: the one the bench made, or under Wine another
-// bench's that runs at the same time), 0 for none, -1 for any other. Stop, which the
+// FS98MAIN or MSCFSMAIN), 0 for none, -1 for any other. The module finds that
+// window by class (FindWindowA); on a machine running several benches at once
+// (parallel Wine tests share one desktop) it would find another bench's,
+// which may close under it, so the bench answers the module's FindWindowA as
+// a machine with one simulator would: with a window of this process only. Stop, which the
 // modules do not call and the stand-in lacks, is logged as `stop`. Interfaces
 // other than IDirectSound and IDirectSoundBuffer (QueryInterface for a newer
 // one) go to the real object unwatched.
@@ -112,9 +116,7 @@ constexpr GUID kIDirectSoundBuffer = {0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0
 
 bool same_guid(REFIID a, const GUID& b) { return std::memcmp(&a, &b, sizeof b) == 0; }
 
-// A simulator's main window: top-level, of class FS98MAIN or MSCFSMAIN. Not
-// necessarily this bench's own: Wine runs of several benches at once share
-// one desktop, and the module takes the first window of its class it finds.
+// A simulator's main window: top-level, of class FS98MAIN or MSCFSMAIN.
 bool is_host_window(HWND window) {
     char name[16] = {};
     if (!IsWindow(window) || GetAncestor(window, GA_ROOT) != window || GetClassNameA(window, name, sizeof name) == 0)
@@ -503,6 +505,21 @@ MMRESULT WINAPI watched_mmio_close(HMMIO file, UINT flags) {
     return result;
 }
 
+HWND(WINAPI* g_find_window)(LPCSTR, LPCSTR) = nullptr;
+
+// FindWindowA among this process's top-level windows only.
+HWND WINAPI watched_find_window(LPCSTR window_class, LPCSTR title) {
+    const DWORD self = GetCurrentProcessId();
+    HWND found = g_find_window(window_class, title);
+    for (int guard = 0; found != nullptr && guard < 4096; ++guard) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (owner == self) return found;
+        found = FindWindowExA(nullptr, found, window_class, title);
+    }
+    return nullptr;
+}
+
 struct Watch {
     const char* dll;
     const char* name;
@@ -527,6 +544,7 @@ void watch_module_imports(HMODULE module) {
         watch("kernel32.dll", "GlobalFree", &watched_global_free, g_global_free),
         watch("winmm.dll", "mmioOpenA", &watched_mmio_open, g_mmio_open),
         watch("winmm.dll", "mmioClose", &watched_mmio_close, g_mmio_close),
+        watch("user32.dll", "FindWindowA", &watched_find_window, g_find_window),
     };
     auto* base = reinterpret_cast<unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
