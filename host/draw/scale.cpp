@@ -73,21 +73,92 @@ std::vector<pixman_fixed_t> box_filter(double rx, double ry) {
     return p;
 }
 
+// Where a pixel of the box samples the picture along one axis, as pixman's
+// separable convolution places it: the first tap and the filter phase.
+struct Tap {
+    int first;
+    int phase;
+};
+
+// Pixman's separable convolution for a scale transform of factor `scale`
+// (16.16): the box's pixel centre mapped into the picture, rounded to the
+// middle of its phase, its first tap `taps` wide.
+Tap tap_of(int at, pixman_fixed_t scale, int taps, int bits) {
+    const std::int64_t centre = (static_cast<std::int64_t>(at) << 16) + 0x8000;
+    const auto v = static_cast<pixman_fixed_t>((scale * centre + 0x8000) >> 16);
+    const int shift = 16 - bits;
+    const pixman_fixed_t x = ((v >> shift) << shift) + ((1 << shift) >> 1);
+    const pixman_fixed_t offset = ((taps << 16) - pixman_fixed_1) >> 1;
+    return {pixman_fixed_to_int(x - pixman_fixed_e - offset), (x & 0xFFFF) >> shift};
+}
+
+// The separable convolution of `params` computed as pixman computes it, pixel
+// for pixel (the same sums and roundings), only without its per-pixel set-up:
+// the part `part` of `to` from `from` (outside the picture: transparent).
+void convolve(cairo_surface_t* to, cairo_surface_t* from, const std::vector<pixman_fixed_t>& params,
+              pixman_fixed_t scale_x, pixman_fixed_t scale_y, const PictureBox& part) {
+    const int tx = pixman_fixed_to_int(params[0]), ty = pixman_fixed_to_int(params[1]);
+    const int bx = pixman_fixed_to_int(params[2]), by = pixman_fixed_to_int(params[3]);
+    const pixman_fixed_t* fx_base = params.data() + 4;
+    const pixman_fixed_t* fy_base = fx_base + (static_cast<std::size_t>(tx) << bx);
+    const int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
+    const int from_stride = cairo_image_surface_get_stride(from), to_stride = cairo_image_surface_get_stride(to);
+    const unsigned char* src = cairo_image_surface_get_data(from);
+    unsigned char* dst = cairo_image_surface_get_data(to);
+    const std::uint32_t opaque = cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0;
+    std::vector<Tap> columns(static_cast<std::size_t>(part.w));
+    for (int i = 0; i < part.w; ++i) columns[static_cast<std::size_t>(i)] = tap_of(part.x + i, scale_x, tx, bx);
+    for (int row = part.y; row < part.y + part.h; ++row) {
+        const Tap r = tap_of(row, scale_y, ty, by);
+        const pixman_fixed_t* fy_row = fy_base + static_cast<std::ptrdiff_t>(r.phase) * ty;
+        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(row) * to_stride);
+        for (int i = 0; i < part.w; ++i) {
+            const Tap c = columns[static_cast<std::size_t>(i)];
+            const pixman_fixed_t* fx_row = fx_base + static_cast<std::ptrdiff_t>(c.phase) * tx;
+            int sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int k = 0; k < ty; ++k) {
+                const int sy = r.first + k;
+                const std::int64_t fy = fy_row[k];
+                if (fy == 0 || sy < 0 || sy >= fh) continue;
+                const auto* line = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(sy) * from_stride);
+                for (int j = 0; j < tx; ++j) {
+                    const int sx = c.first + j;
+                    const pixman_fixed_t fxv = fx_row[j];
+                    if (fxv == 0 || sx < 0 || sx >= fw) continue;
+                    const auto f = static_cast<pixman_fixed_t>((fxv * fy + 0x8000) >> 16);
+                    const std::uint32_t p = line[sx] | opaque;
+                    sa += static_cast<int>(p >> 24) * f;
+                    sr += static_cast<int>((p >> 16) & 0xFF) * f;
+                    sg += static_cast<int>((p >> 8) & 0xFF) * f;
+                    sb += static_cast<int>(p & 0xFF) * f;
+                }
+            }
+            const auto channel = [](int total) { return static_cast<std::uint32_t>(std::clamp((total + 0x8000) >> 16, 0, 0xFF)); };
+            out[part.x + i] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
+        }
+    }
+}
+
 } // namespace
 
-void scale_picture(cairo_surface_t* to, cairo_surface_t* from, const PictureBox& part) {
+void scale_picture(cairo_surface_t* to, cairo_surface_t* from, const PictureBox& part, bool by_pixman) {
     if (part.empty()) return;
     cairo_surface_flush(from);
     cairo_surface_flush(to);
-    pixman_image_t* src = image_of(from);
-    pixman_image_t* dst = image_of(to);
     const double sx = double(cairo_image_surface_get_width(from)) / cairo_image_surface_get_width(to);
     const double sy = double(cairo_image_surface_get_height(from)) / cairo_image_surface_get_height(to);
+    const double wx = filter_width(sx), wy = filter_width(sy);
+    if (!by_pixman && (wx != 1.0 || wy != 1.0)) {
+        convolve(to, from, box_filter(wx, wy), pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), part);
+        cairo_surface_mark_dirty_rectangle(to, part.x, part.y, part.w, part.h);
+        return;
+    }
+    pixman_image_t* src = image_of(from);
+    pixman_image_t* dst = image_of(to);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy));
     pixman_image_set_transform(src, &t);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-    const double wx = filter_width(sx), wy = filter_width(sy);
     if (wx == 1.0 && wy == 1.0) {
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     } else {

@@ -12,7 +12,10 @@
 namespace panelhost {
 
 // The rectangle `part` of `to` (ARGB32) from `from` (ARGB32 or RGB24)
-// stretched over the whole of `to`; the rest of `to` is left as it is.
-void scale_picture(cairo_surface_t* to, cairo_surface_t* from, const PictureBox& part);
+// stretched over the whole of `to`; the rest of `to` is left as it is. The
+// averaging filter is computed here as pixman computes it, sum for sum and
+// rounding for rounding, without its set-up for every pixel; `by_pixman`
+// has pixman compute it (the same pixels, several times slower).
+void scale_picture(cairo_surface_t* to, cairo_surface_t* from, const PictureBox& part, bool by_pixman = false);
 
 } // namespace panelhost

@@ -12,6 +12,7 @@
 #include <span>
 #include <tuple>
 
+#include "host/draw/png.h"
 #include "host/draw/render.h"
 #include "host/draw/scale.h"
 
@@ -327,7 +328,7 @@ const unsigned char* PanelCanvas::pixels() const { return cairo_image_surface_ge
 int PanelCanvas::stride() const { return cairo_image_surface_get_stride(canvas_); }
 
 bool PanelCanvas::write_png(const std::string& path, std::string& error) const {
-    if (cairo_surface_write_to_png(canvas_, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    if (!write_fast_png(canvas_, path)) {
         error = "cannot write " + path;
         return false;
     }

@@ -17,6 +17,8 @@
 #include "host/panel/config.h"
 #include "host/panel/canvas.h"
 #include "host/flight/video.h"
+#include "host/draw/scale.h"
+#include <cairo.h>
 #include "platform/standin_mixer.h"
 
 namespace {
@@ -100,6 +102,43 @@ TEST(PanelCanvas, OverlappingGaugesAndBoxesOfAnOddSizedWindowKeptAreComposedWhol
                             "gauge03=Vandor_Gauges!Altimeter, 200, 110, 140\n";
     fly_and_compare(panel.string(), "t,airspeed,altitude,clock_second\n0,60,0,0\n3,140,2000,3\n", 1, 1000);
     fs::remove_all(dir);
+}
+
+// A picture scaled into a box, whole and a part at a time, as pixman scales
+// it: downwards by several factors (the averaging filter) and upwards
+// (interpolated), from a transparent and from an opaque picture.
+TEST(ScalePicture, EveryPartIsPixmansScalingOfTheWhole) {
+    struct Case {
+        int from_w, from_h, to_w, to_h;
+        cairo_format_t format;
+    };
+    for (const Case& c : {Case{300, 300, 160, 160, CAIRO_FORMAT_ARGB32}, Case{250, 190, 70, 120, CAIRO_FORMAT_RGB24},
+                          Case{150, 25, 220, 37, CAIRO_FORMAT_ARGB32}, Case{400, 90, 23, 61, CAIRO_FORMAT_ARGB32}}) {
+        cairo_surface_t* from = cairo_image_surface_create(c.format, c.from_w, c.from_h);
+        unsigned char* data = cairo_image_surface_get_data(from);
+        for (int y = 0; y < c.from_h; ++y)
+            for (int x = 0; x < c.from_w; ++x) {
+                const std::uint32_t a = (x * 7 + y * 3) % 5 == 0 ? 0 : 255;  // some transparent pixels
+                const std::uint32_t v = a == 0 ? 0 : (a << 24) | ((x * 37 + y) & 0xFF) << 16 | ((y * 91) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+                std::memcpy(data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(from) + x * 4, &v, 4);
+            }
+        cairo_surface_mark_dirty(from);
+        cairo_surface_t* ours = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        cairo_surface_t* pixman = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        panelhost::scale_picture(pixman, from, {0, 0, c.to_w, c.to_h}, true);
+        // In strips of 7 rows and of 11 columns, each part computed alone.
+        for (int y = 0; y < c.to_h; y += 7)
+            for (int x = 0; x < c.to_w; x += 11)
+                panelhost::scale_picture(ours, from, {x, y, std::min(11, c.to_w - x), std::min(7, c.to_h - y)});
+        cairo_surface_flush(ours);
+        cairo_surface_flush(pixman);
+        const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours)) * c.to_h;
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(ours), cairo_image_surface_get_data(pixman), bytes), 0)
+            << c.from_w << " x " << c.from_h << " into " << c.to_w << " x " << c.to_h;
+        cairo_surface_destroy(ours);
+        cairo_surface_destroy(pixman);
+        cairo_surface_destroy(from);
+    }
 }
 
 TEST(Yuv420Frame, ColoursAndPaddingOfAnOddSizedPicture) {
