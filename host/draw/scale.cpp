@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace panelhost {
@@ -92,9 +93,12 @@ Tap tap_of(int at, pixman_fixed_t scale, int taps, int bits) {
     return {pixman_fixed_to_int(x - pixman_fixed_e - offset), (x & 0xFFFF) >> shift};
 }
 
-// The separable convolution of `params` computed as pixman computes it, pixel
-// for pixel (the same sums and roundings), only without its per-pixel set-up:
-// the part `part` of `to` from `from` (outside the picture: transparent).
+// The separable convolution of `params` in two passes: each row of the
+// picture that the part needs filtered across once (the sums kept in 16.16),
+// then those rows filtered down. Each pixel is a function of its place
+// alone, so a part is the part of the whole; against pixman, which rounds the
+// product of the two weights of every tap, a channel differs by at most 1.
+// The part `part` of `to` from `from` (outside the picture: transparent).
 void convolve(cairo_surface_t* to, cairo_surface_t* from, const std::vector<pixman_fixed_t>& params,
               pixman_fixed_t scale_x, pixman_fixed_t scale_y, const PictureBox& part) {
     const int tx = pixman_fixed_to_int(params[0]), ty = pixman_fixed_to_int(params[1]);
@@ -106,35 +110,59 @@ void convolve(cairo_surface_t* to, cairo_surface_t* from, const std::vector<pixm
     const unsigned char* src = cairo_image_surface_get_data(from);
     unsigned char* dst = cairo_image_surface_get_data(to);
     const std::uint32_t opaque = cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0;
-    std::vector<Tap> columns(static_cast<std::size_t>(part.w));
-    for (int i = 0; i < part.w; ++i) columns[static_cast<std::size_t>(i)] = tap_of(part.x + i, scale_x, tx, bx);
+    const auto w = static_cast<std::size_t>(part.w);
+    std::vector<Tap> columns(w);
+    for (std::size_t i = 0; i < w; ++i) columns[i] = tap_of(part.x + static_cast<int>(i), scale_x, tx, bx);
+    // The picture's rows the part reaches, filtered across: 4 channels a pixel.
+    const int first_row = std::max(0, tap_of(part.y, scale_y, ty, by).first);
+    const int last_row = std::min(fh, tap_of(part.y + part.h - 1, scale_y, ty, by).first + ty);
+    if (last_row <= first_row) {
+        for (int row = part.y; row < part.y + part.h; ++row)
+            std::memset(dst + static_cast<std::ptrdiff_t>(row) * to_stride + part.x * 4, 0, w * 4);
+        return;
+    }
+    std::vector<std::int32_t> across(static_cast<std::size_t>(last_row - first_row) * w * 4);
+    for (int sy = first_row; sy < last_row; ++sy) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(sy) * from_stride);
+        std::int32_t* out = across.data() + static_cast<std::size_t>(sy - first_row) * w * 4;
+        for (std::size_t i = 0; i < w; ++i, out += 4) {
+            const Tap c = columns[i];
+            const pixman_fixed_t* fx = fx_base + static_cast<std::ptrdiff_t>(c.phase) * tx;
+            const int j0 = std::max(0, -c.first), j1 = std::min(tx, fw - c.first);
+            std::int32_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int j = j0; j < j1; ++j) {
+                const std::uint32_t p = line[c.first + j] | opaque;
+                const std::int32_t f = fx[j];
+                sa += static_cast<std::int32_t>(p >> 24) * f;
+                sr += static_cast<std::int32_t>((p >> 16) & 0xFF) * f;
+                sg += static_cast<std::int32_t>((p >> 8) & 0xFF) * f;
+                sb += static_cast<std::int32_t>(p & 0xFF) * f;
+            }
+            out[0] = sa;
+            out[1] = sr;
+            out[2] = sg;
+            out[3] = sb;
+        }
+    }
+    const auto channel = [](std::int64_t total) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>((total + (std::int64_t{1} << 31)) >> 32, 0, 0xFF));
+    };
     for (int row = part.y; row < part.y + part.h; ++row) {
         const Tap r = tap_of(row, scale_y, ty, by);
-        const pixman_fixed_t* fy_row = fy_base + static_cast<std::ptrdiff_t>(r.phase) * ty;
-        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(row) * to_stride);
-        for (int i = 0; i < part.w; ++i) {
-            const Tap c = columns[static_cast<std::size_t>(i)];
-            const pixman_fixed_t* fx_row = fx_base + static_cast<std::ptrdiff_t>(c.phase) * tx;
-            int sa = 0, sr = 0, sg = 0, sb = 0;
-            for (int k = 0; k < ty; ++k) {
-                const int sy = r.first + k;
-                const std::int64_t fy = fy_row[k];
-                if (fy == 0 || sy < 0 || sy >= fh) continue;
-                const auto* line = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(sy) * from_stride);
-                for (int j = 0; j < tx; ++j) {
-                    const int sx = c.first + j;
-                    const pixman_fixed_t fxv = fx_row[j];
-                    if (fxv == 0 || sx < 0 || sx >= fw) continue;
-                    const auto f = static_cast<pixman_fixed_t>((fxv * fy + 0x8000) >> 16);
-                    const std::uint32_t p = line[sx] | opaque;
-                    sa += static_cast<int>(p >> 24) * f;
-                    sr += static_cast<int>((p >> 16) & 0xFF) * f;
-                    sg += static_cast<int>((p >> 8) & 0xFF) * f;
-                    sb += static_cast<int>(p & 0xFF) * f;
-                }
+        const pixman_fixed_t* fy = fy_base + static_cast<std::ptrdiff_t>(r.phase) * ty;
+        const int k0 = std::max(0, -r.first), k1 = std::min(ty, fh - r.first);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(row) * to_stride) + part.x;
+        for (std::size_t i = 0; i < w; ++i) {
+            std::int64_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int k = k0; k < k1; ++k) {
+                const std::int32_t* a = across.data() + (static_cast<std::size_t>(r.first + k - first_row) * w + i) * 4;
+                const std::int64_t f = fy[k];
+                sa += a[0] * f;
+                sr += a[1] * f;
+                sg += a[2] * f;
+                sb += a[3] * f;
             }
-            const auto channel = [](int total) { return static_cast<std::uint32_t>(std::clamp((total + 0x8000) >> 16, 0, 0xFF)); };
-            out[part.x + i] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
+            out[i] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
         }
     }
 }

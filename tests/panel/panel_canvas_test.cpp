@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -104,13 +105,21 @@ TEST(PanelCanvas, OverlappingGaugesAndBoxesOfAnOddSizedWindowKeptAreComposedWhol
     fs::remove_all(dir);
 }
 
-// A picture scaled into a box, whole and a part at a time, as pixman scales
-// it: downwards by several factors (the averaging filter) and upwards
-// (interpolated), from a transparent and from an opaque picture.
-TEST(ScalePicture, EveryPartIsPixmansScalingOfTheWhole) {
+// A picture scaled into a box a part at a time is the picture scaled whole,
+// and that is pixman's scaling within 1 per channel (the averaging filter is
+// ours; it rounds once where pixman rounds every tap's weight): downwards by
+// several factors and upwards (interpolated, by pixman itself), from a
+// transparent and from an opaque picture.
+TEST(ScalePicture, EveryPartIsTheWholeAndTheWholeIsPixmansScaling) {
     struct Case {
         int from_w, from_h, to_w, to_h;
         cairo_format_t format;
+    };
+    const auto channels_apart = [](std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return most;
     };
     for (const Case& c : {Case{300, 300, 160, 160, CAIRO_FORMAT_ARGB32}, Case{250, 190, 70, 120, CAIRO_FORMAT_RGB24},
                           Case{150, 25, 220, 37, CAIRO_FORMAT_ARGB32}, Case{400, 90, 23, 61, CAIRO_FORMAT_ARGB32}}) {
@@ -123,21 +132,31 @@ TEST(ScalePicture, EveryPartIsPixmansScalingOfTheWhole) {
                 std::memcpy(data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(from) + x * 4, &v, 4);
             }
         cairo_surface_mark_dirty(from);
-        cairo_surface_t* ours = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        cairo_surface_t* parts = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
         cairo_surface_t* pixman = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        panelhost::scale_picture(whole, from, {0, 0, c.to_w, c.to_h});
         panelhost::scale_picture(pixman, from, {0, 0, c.to_w, c.to_h}, true);
         // In strips of 7 rows and of 11 columns, each part computed alone.
         for (int y = 0; y < c.to_h; y += 7)
             for (int x = 0; x < c.to_w; x += 11)
-                panelhost::scale_picture(ours, from, {x, y, std::min(11, c.to_w - x), std::min(7, c.to_h - y)});
-        cairo_surface_flush(ours);
-        cairo_surface_flush(pixman);
-        const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours)) * c.to_h;
-        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(ours), cairo_image_surface_get_data(pixman), bytes), 0)
-            << c.from_w << " x " << c.from_h << " into " << c.to_w << " x " << c.to_h;
-        cairo_surface_destroy(ours);
-        cairo_surface_destroy(pixman);
-        cairo_surface_destroy(from);
+                panelhost::scale_picture(parts, from, {x, y, std::min(11, c.to_w - x), std::min(7, c.to_h - y)});
+        for (cairo_surface_t* s : {parts, whole, pixman}) cairo_surface_flush(s);
+        const int stride = cairo_image_surface_get_stride(whole);
+        int most = 0;
+        for (int y = 0; y < c.to_h; ++y)
+            for (int x = 0; x < c.to_w; ++x) {
+                std::uint32_t p, w, q;
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                std::memcpy(&p, cairo_image_surface_get_data(parts) + at, 4);
+                std::memcpy(&w, cairo_image_surface_get_data(whole) + at, 4);
+                std::memcpy(&q, cairo_image_surface_get_data(pixman) + at, 4);
+                ASSERT_EQ(p, w) << "pixel " << x << ", " << y << " of " << c.from_w << " x " << c.from_h << " into "
+                                << c.to_w << " x " << c.to_h;
+                most = std::max(most, channels_apart(w, q));
+            }
+        EXPECT_LE(most, 1) << c.from_w << " x " << c.from_h << " into " << c.to_w << " x " << c.to_h;
+        for (cairo_surface_t* s : {parts, whole, pixman, from}) cairo_surface_destroy(s);
     }
 }
 
