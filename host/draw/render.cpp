@@ -216,6 +216,86 @@ bool same_picture(const ElementState& a, const ElementState& b) {
     return same_drawing(a, b);
 }
 
+// The smallest box of whole pixels round the rectangle (0, 0, w, h) under
+// `m`, two pixels wider on each side for the filters; the whole picture (`all`)
+// where a number is not finite or far off.
+PictureBox box_round(const cairo_matrix_t& m, double w, double h, const PictureBox& all) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = corner & 1 ? w : 0, y = corner & 2 ? h : 0;
+        cairo_matrix_transform_point(&m, &x, &y);
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return all;
+        x0 = corner == 0 ? x : std::min(x0, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    const int left = static_cast<int>(std::floor(x0)) - 2, top = static_cast<int>(std::floor(y0)) - 2;
+    return {left, top, static_cast<int>(std::ceil(x1)) + 2 - left, static_cast<int>(std::ceil(y1)) + 2 - top};
+}
+
+PictureBox box_at(double x, double y, double w, double h, const PictureBox& all) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, x, y);
+    return box_round(m, w, h, all);
+}
+
+PictureBox surface_box(cairo_surface_t* s, double x, double y, const PictureBox& all) {
+    if (s == nullptr) return {};
+    return box_at(x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), all);
+}
+
+// The part of the picture `all` that drawing the element may touch (what
+// Renderer::draw paints, as it places it).
+PictureBox element_box(SurfaceSource& surfaces, const ElementState& e, const PictureBox& all) {
+    if (!e.drawn) return {};
+    switch (e.kind) {
+    case gauge::kStaticImage:
+        return surface_box(surfaces.get(e.bitmap, BitmapLayer::picture), e.position.x, e.position.y, all);
+    case gauge::kSlider:
+        return surface_box(surfaces.get(e.bitmap, BitmapLayer::picture), e.position.x + e.dx, e.position.y + e.dy,
+                           all);
+    case gauge::kIcon:
+        return surface_box(surfaces.get(e.bitmap + e.image.value_or(0), BitmapLayer::picture), e.position.x,
+                           e.position.y, all);
+    case gauge::kNeedle: {
+        cairo_surface_t* s = surfaces.get(e.bitmap, BitmapLayer::picture);
+        if (s == nullptr) return {};
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, e.position.x, e.position.y);
+        cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
+        cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
+        return box_round(m, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), all);
+    }
+    case gauge::kMovingImage:
+    case gauge::kSprite:
+        // Clipped to the mask at the element's position.
+        return surface_box(surfaces.get(e.bitmap + 1, BitmapLayer::mask_window), e.position.x, e.position.y, all);
+    case gauge::kString:
+        if (e.text.empty() || e.box_h <= 0) return {};
+        return box_at(e.position.x, e.position.y, e.box_w, e.box_h, all);
+    }
+    return all;
+}
+
+bool overlap(const PictureBox& a, const PictureBox& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The smallest box round both, inside `all`.
+PictureBox unite(const PictureBox& a, const PictureBox& b, const PictureBox& all) {
+    const auto clipped = [&all](const PictureBox& r) {
+        const int x0 = std::max(r.x, all.x), y0 = std::max(r.y, all.y);
+        const int x1 = std::min(r.x + r.w, all.x + all.w), y1 = std::min(r.y + r.h, all.y + all.h);
+        return x1 > x0 && y1 > y0 ? PictureBox{x0, y0, x1 - x0, y1 - y0} : PictureBox{};
+    };
+    const PictureBox p = clipped(a), q = clipped(b);
+    if (p.empty()) return q;
+    if (q.empty()) return p;
+    const int x0 = std::min(p.x, q.x), y0 = std::min(p.y, q.y);
+    return {x0, y0, std::max(p.x + p.w, q.x + q.w) - x0, std::max(p.y + p.h, q.y + q.h) - y0};
+}
+
 bool same_elements(const std::vector<ElementState>& a, const std::vector<ElementState>& b, std::size_t count) {
     if (a.size() < count || b.size() < count) return false;
     for (std::size_t i = 0; i < count; ++i)
@@ -293,24 +373,30 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
     if (k.picture && f.result.ok && same_elements(k.state, instance.state, instance.state.size()) &&
         k.state.size() == instance.state.size()) {
         f.redrawn = false;
+        f.changed = {};
         return f;
     }
+    const bool last_ok = f.result.ok;
     f.redrawn = true;
     f.result = RenderResult{};
     const Bitmap* background = background_of(instance, surfaces_->bitmaps(), f.result);
     if (background == nullptr) {
         k.picture.reset();
         f.surface = nullptr;
+        f.changed = {};
         return f;
     }
     const int w = background->width, h = background->height;
+    const PictureBox all{0, 0, w, h};
     const cairo_format_t format = opaque_root_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    bool whole = !last_ok || k.state.size() != instance.state.size();
     if (!k.picture || cairo_image_surface_get_width(k.picture.get()) != w ||
         cairo_image_surface_get_height(k.picture.get()) != h) {
         k.picture.reset(cairo_image_surface_create(format, w, h));
         k.base.reset(cairo_image_surface_create(format, w, h));
         k.static_count = 0;
         k.state.clear();
+        whole = true;
     }
     const std::size_t static_count = static_layer_count(instance.state);
     if (static_count != k.static_count || !same_elements(k.state, instance.state, static_count)) {
@@ -322,9 +408,39 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
         draw_elements(*surfaces_, instance.state, 0, static_count, cr.get(), opaque_root_, k.base_result);
         cairo_surface_flush(k.base.get());
         k.static_count = static_count;
+        whole = true;
+    }
+    // Only round the elements that changed: where each was and where it is.
+    // Every element is drawn again there, in order, on the static layers;
+    // the picture outside is the last frame's already.
+    PictureBox changed = all;
+    if (!whole) {
+        changed = {};
+        for (std::size_t i = static_count; i < instance.state.size(); ++i) {
+            if (same_picture(k.state[i], instance.state[i])) continue;
+            changed = unite(changed, element_box(*surfaces_, k.state[i], all), all);
+            changed = unite(changed, element_box(*surfaces_, instance.state[i], all), all);
+        }
+        // An element is drawn whole or not at all: cairo's filters place a
+        // picture cut by a clip a rounding apart from the picture drawn whole.
+        for (bool grown = !changed.empty(); grown;) {
+            grown = false;
+            for (std::size_t i = static_count; i < instance.state.size(); ++i) {
+                const PictureBox b = element_box(*surfaces_, instance.state[i], all);
+                const PictureBox u = unite(changed, b, all);
+                if (overlap(changed, b) && (u.x != changed.x || u.y != changed.y || u.w != changed.w || u.h != changed.h)) {
+                    changed = u;
+                    grown = true;
+                }
+            }
+        }
     }
     {
         Context cr(cairo_create(k.picture.get()));
+        if (!whole) {
+            cairo_rectangle(cr.get(), changed.x, changed.y, changed.w, changed.h);
+            cairo_clip(cr.get());
+        }
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr.get(), k.base.get(), 0, 0);
         cairo_paint(cr.get());
@@ -339,6 +455,8 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
     f.result.height = h;
     f.result.ok = true;
     f.surface = k.picture.get();
+    f.changed = changed;
+    f.redrawn = !changed.empty();
     return f;
 }
 

@@ -52,11 +52,18 @@ RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const st
 
 class SurfaceSource;
 
+// A rectangle of a gauge's picture, in its own pixels.
+struct PictureBox {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
 // Draws instances frame after frame (the panel, a flight's video) and keeps
 // what it drew: every bitmap converted once, each instance's static layers
 // (the root and the static images right after it) drawn once, and each
 // instance's picture, drawn again only when its state changed since the last
-// frame. The pictures are the same, pixel for pixel, as draw_instance's with
+// frame, and then only round the elements that changed (their places in the
+// last frame and in this one, with everything drawn over them). The pictures are the same, pixel for pixel, as draw_instance's with
 // the same `opaque_root` on a new surface: cairo RGB24 (black) with an opaque
 // root, ARGB32 (transparent) without, as a panel draws its gauges. One
 // renderer serves one module's instances (by instance id).
@@ -74,6 +81,9 @@ public:
         // unless result.ok.
         cairo_surface_t* surface = nullptr;
         bool redrawn = false;  // false: the state, so the picture, is the last frame's
+        // Where redrawn: the part of the picture drawn anew, outside which it
+        // is the last frame's (the whole picture when drawn from scratch).
+        PictureBox changed;
     };
 
     // The instance's picture of its last state.

@@ -118,15 +118,55 @@ Yuv420Frame::Yuv420Frame(int width, int height)
     bytes_.resize(luma + luma / 2, 128);
 }
 
+namespace {
+
+inline unsigned char luma_of(std::uint32_t word) {
+    const int r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+    return static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
+
+// The sums of four, so the shifts are two bits longer; the offsets keep
+// them positive.
+inline unsigned char u_of(int sr, int sg, int sb) {
+    return static_cast<unsigned char>((-38 * sr - 74 * sg + 112 * sb + (128 << 10) + 512) >> 10);
+}
+inline unsigned char v_of(int sr, int sg, int sb) {
+    return static_cast<unsigned char>((112 * sr - 94 * sg - 18 * sb + (128 << 10) + 512) >> 10);
+}
+
+} // namespace
+
 void Yuv420Frame::convert(const unsigned char* pixels, int stride, int x, int y, int w, int h) {
     const int x0 = std::max(0, x) / 2 * 2, y0 = std::max(0, y) / 2 * 2;
     const int x1 = std::min(width_, (x + w + 1) / 2 * 2), y1 = std::min(height_, (y + h + 1) / 2 * 2);
     unsigned char* const luma = bytes_.data();
     unsigned char* const u_plane = luma + static_cast<std::size_t>(width_) * height_;
     unsigned char* const v_plane = u_plane + static_cast<std::size_t>(width_ / 2) * (height_ / 2);
+    // Blocks wholly inside the picture: both rows and columns at hand.
+    const int inner_x1 = std::min(x1, picture_w_ / 2 * 2), inner_y1 = std::min(y1, picture_h_ / 2 * 2);
+    for (int by = y0; by < inner_y1; by += 2) {
+        const auto* top = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(by) * stride);
+        const auto* bottom = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(by + 1) * stride);
+        unsigned char* const y_top = luma + static_cast<std::size_t>(by) * width_;
+        unsigned char* const y_bottom = y_top + width_;
+        unsigned char* const u_row = u_plane + static_cast<std::size_t>(by / 2) * (width_ / 2);
+        unsigned char* const v_row = v_plane + static_cast<std::size_t>(by / 2) * (width_ / 2);
+        for (int bx = x0; bx < inner_x1; bx += 2) {
+            const std::uint32_t a = top[bx], b = top[bx + 1], c = bottom[bx], d = bottom[bx + 1];
+            y_top[bx] = luma_of(a);
+            y_top[bx + 1] = luma_of(b);
+            y_bottom[bx] = luma_of(c);
+            y_bottom[bx + 1] = luma_of(d);
+            const int sr = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+            const int sg = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+            const int sb = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
+            u_row[bx / 2] = u_of(sr, sg, sb);
+            v_row[bx / 2] = v_of(sr, sg, sb);
+        }
+    }
+    // The blocks at an odd right or bottom edge: the pixels in the padding are black.
     for (int by = y0; by < y1; by += 2) {
-        for (int bx = x0; bx < x1; bx += 2) {
-            // The block's four pixels; those in the padding are black.
+        for (int bx = by < inner_y1 ? std::max(x0, inner_x1) : x0; bx < x1; bx += 2) {
             int sr = 0, sg = 0, sb = 0;
             for (int dy = 0; dy < 2; ++dy) {
                 const int py = by + dy;
@@ -135,19 +175,15 @@ void Yuv420Frame::convert(const unsigned char* pixels, int stride, int x, int y,
                     if (px >= picture_w_ || py >= picture_h_) continue;
                     std::uint32_t word;
                     std::memcpy(&word, pixels + static_cast<std::ptrdiff_t>(py) * stride + px * 4, 4);
-                    const int r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
-                    luma[static_cast<std::size_t>(py) * width_ + px] =
-                        static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-                    sr += r;
-                    sg += g;
-                    sb += b;
+                    luma[static_cast<std::size_t>(py) * width_ + px] = luma_of(word);
+                    sr += (word >> 16) & 0xFF;
+                    sg += (word >> 8) & 0xFF;
+                    sb += word & 0xFF;
                 }
             }
-            // The sums of four, so the shifts are two bits longer; the
-            // offsets keep them positive.
             const std::size_t c = static_cast<std::size_t>(by / 2) * (width_ / 2) + bx / 2;
-            u_plane[c] = static_cast<unsigned char>((-38 * sr - 74 * sg + 112 * sb + (128 << 10) + 512) >> 10);
-            v_plane[c] = static_cast<unsigned char>((112 * sr - 94 * sg - 18 * sb + (128 << 10) + 512) >> 10);
+            u_plane[c] = u_of(sr, sg, sb);
+            v_plane[c] = v_of(sr, sg, sb);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <tuple>
 
 #include "host/draw/fonts.h"
+#include "host/draw/png.h"
 #include "host/draw/render.h"
+#include "host/draw/scale.h"
 
 namespace panelhost {
 namespace {
@@ -178,9 +181,11 @@ void PanelCanvas::draw() {
         Shown& last = shown_[i];
         const bool same_box = now.box.x == last.box.x && now.box.y == last.box.y && now.box.w == last.box.w &&
                               now.box.h == last.box.h;
-        if (drawn_ && (redrawn || now.kind != last.kind || now.picture != last.picture || !same_box)) {
+        if (drawn_ && (now.kind != last.kind || now.picture != last.picture || !same_box)) {
             if (!same_box) mark(last.box);
             mark(now.box);
+        } else if (drawn_ && redrawn) {
+            mark(now.changed);
         }
         last = now;
     }
@@ -211,7 +216,8 @@ PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
         // Larger than any window: scaled straight onto the canvas, not kept.
         // Its filter may reach a pixel past the box.
         redrawn = f.redrawn;
-        return {Shown::Kind::stretched, f.surface, {g.x - 2, g.y - 2, g.w + 4, g.h + 4}};
+        const Rect around{g.x - 2, g.y - 2, g.w + 4, g.h + 4};
+        return {Shown::Kind::stretched, f.surface, around, around};
     }
     // Scaled into its box once for every picture the renderer draws anew.
     Scaled& scaled = scaled_[index];
@@ -220,19 +226,27 @@ PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
         cairo_surface_destroy(scaled.surface);
         scaled.surface = nullptr;
     }
-    if (scaled.surface == nullptr || f.redrawn || scaled.from != f.surface) {
+    Rect changed = box.box;
+    if (scaled.surface == nullptr || scaled.from != f.surface) {
         if (scaled.surface == nullptr) scaled.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
-        cairo_t* sc = cairo_create(scaled.surface);
-        cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
-        cairo_scale(sc, double(g.w) / f.result.width, double(g.h) / f.result.height);
-        cairo_set_source_surface(sc, f.surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
-        cairo_paint(sc);
-        cairo_destroy(sc);
+        scale_picture(scaled.surface, f.surface, {0, 0, g.w, g.h});
         scaled.from = f.surface;
         redrawn = true;
+    } else if (f.redrawn) {
+        // Only the box's pixels whose filter reaches into what the renderer
+        // drew anew: the others would come out as they are.
+        const double sx = double(g.w) / f.result.width, sy = double(g.h) / f.result.height;
+        const int mx = 2 + static_cast<int>(std::ceil(sx)), my = 2 + static_cast<int>(std::ceil(sy));
+        const int x0 = std::max(0, static_cast<int>(std::floor(f.changed.x * sx)) - mx);
+        const int y0 = std::max(0, static_cast<int>(std::floor(f.changed.y * sy)) - my);
+        const int x1 = std::min(g.w, static_cast<int>(std::ceil((f.changed.x + f.changed.w) * sx)) + mx);
+        const int y1 = std::min(g.h, static_cast<int>(std::ceil((f.changed.y + f.changed.h) * sy)) + my);
+        const PictureBox part{x0, y0, x1 - x0, y1 - y0};
+        scale_picture(scaled.surface, f.surface, part);
+        changed = {g.x + part.x, g.y + part.y, part.w, part.h};
+        redrawn = true;
     }
-    return {Shown::Kind::picture, scaled.surface, box.box};
+    return {Shown::Kind::picture, scaled.surface, box.box, changed};
 }
 
 void PanelCanvas::compose(const Rect& r) {
@@ -318,7 +332,7 @@ const unsigned char* PanelCanvas::pixels() const { return cairo_image_surface_ge
 int PanelCanvas::stride() const { return cairo_image_surface_get_stride(canvas_); }
 
 bool PanelCanvas::write_png(const std::string& path, std::string& error) const {
-    if (cairo_surface_write_to_png(canvas_, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    if (!write_fast_png(canvas_, path)) {
         error = "cannot write " + path;
         return false;
     }

@@ -93,6 +93,7 @@ private:
         enum class Kind { nothing, box, picture, stretched } kind = Kind::nothing;
         cairo_surface_t* picture = nullptr;  // picture: at its box's size; stretched: the renderer's
         Rect box;
+        Rect changed;  // where redrawn: the part of the box that changed since the last frame
     };
     Shown shown(std::size_t index, bool& redrawn);
     void compose(const Rect& r);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "host/panel/config.h"
 #include "host/panel/canvas.h"
 #include "host/flight/video.h"
+#include "host/draw/scale.h"
+#include <cairo.h>
 #include "platform/standin_mixer.h"
 
 namespace {
@@ -100,6 +103,61 @@ TEST(PanelCanvas, OverlappingGaugesAndBoxesOfAnOddSizedWindowKeptAreComposedWhol
                             "gauge03=Vandor_Gauges!Altimeter, 200, 110, 140\n";
     fly_and_compare(panel.string(), "t,airspeed,altitude,clock_second\n0,60,0,0\n3,140,2000,3\n", 1, 1000);
     fs::remove_all(dir);
+}
+
+// A picture scaled into a box a part at a time is the picture scaled whole,
+// and that is pixman's scaling within 1 per channel (the averaging filter is
+// ours; it rounds once where pixman rounds every tap's weight): downwards by
+// several factors and upwards (interpolated, by pixman itself), from a
+// transparent and from an opaque picture.
+TEST(ScalePicture, EveryPartIsTheWholeAndTheWholeIsPixmansScaling) {
+    struct Case {
+        int from_w, from_h, to_w, to_h;
+        cairo_format_t format;
+    };
+    const auto channels_apart = [](std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return most;
+    };
+    for (const Case& c : {Case{300, 300, 160, 160, CAIRO_FORMAT_ARGB32}, Case{250, 190, 70, 120, CAIRO_FORMAT_RGB24},
+                          Case{150, 25, 220, 37, CAIRO_FORMAT_ARGB32}, Case{400, 90, 23, 61, CAIRO_FORMAT_ARGB32}}) {
+        cairo_surface_t* from = cairo_image_surface_create(c.format, c.from_w, c.from_h);
+        unsigned char* data = cairo_image_surface_get_data(from);
+        for (int y = 0; y < c.from_h; ++y)
+            for (int x = 0; x < c.from_w; ++x) {
+                const std::uint32_t a = (x * 7 + y * 3) % 5 == 0 ? 0 : 255;  // some transparent pixels
+                const std::uint32_t v = a == 0 ? 0 : (a << 24) | ((x * 37 + y) & 0xFF) << 16 | ((y * 91) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+                std::memcpy(data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(from) + x * 4, &v, 4);
+            }
+        cairo_surface_mark_dirty(from);
+        cairo_surface_t* parts = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        cairo_surface_t* pixman = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.to_w, c.to_h);
+        panelhost::scale_picture(whole, from, {0, 0, c.to_w, c.to_h});
+        panelhost::scale_picture(pixman, from, {0, 0, c.to_w, c.to_h}, true);
+        // In strips of 7 rows and of 11 columns, each part computed alone.
+        for (int y = 0; y < c.to_h; y += 7)
+            for (int x = 0; x < c.to_w; x += 11)
+                panelhost::scale_picture(parts, from, {x, y, std::min(11, c.to_w - x), std::min(7, c.to_h - y)});
+        for (cairo_surface_t* s : {parts, whole, pixman}) cairo_surface_flush(s);
+        const int stride = cairo_image_surface_get_stride(whole);
+        int most = 0;
+        for (int y = 0; y < c.to_h; ++y)
+            for (int x = 0; x < c.to_w; ++x) {
+                std::uint32_t p, w, q;
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                std::memcpy(&p, cairo_image_surface_get_data(parts) + at, 4);
+                std::memcpy(&w, cairo_image_surface_get_data(whole) + at, 4);
+                std::memcpy(&q, cairo_image_surface_get_data(pixman) + at, 4);
+                ASSERT_EQ(p, w) << "pixel " << x << ", " << y << " of " << c.from_w << " x " << c.from_h << " into "
+                                << c.to_w << " x " << c.to_h;
+                most = std::max(most, channels_apart(w, q));
+            }
+        EXPECT_LE(most, 1) << c.from_w << " x " << c.from_h << " into " << c.to_w << " x " << c.to_h;
+        for (cairo_surface_t* s : {parts, whole, pixman, from}) cairo_surface_destroy(s);
+    }
 }
 
 TEST(Yuv420Frame, ColoursAndPaddingOfAnOddSizedPicture) {
