@@ -6,7 +6,12 @@
 
 #include "host/cli/vars_command.h"
 
-#if PANELHOST_NATIVE
+#if PANELHOST_ROOMS_LOADED
+// The program's subcommands of the drawing, flying and serving rooms run in
+// libpanelhost_rooms.so (host/core/loader.h): each row's entry point there.
+#include "host/core/loader.h"
+#define NATIVE(main) rooms_main
+#elif PANELHOST_NATIVE
 #include "host/cli/fly_command.h"
 #include "host/cli/panel_command.h"
 #include "host/cli/serve_command.h"
@@ -20,6 +25,18 @@ namespace panelhost {
 namespace {
 
 using enum CommandKind;
+
+#if PANELHOST_ROOMS_LOADED
+int rooms_main(int argc, char** argv) {
+    using Entry = int (*)(int, char**);
+    try {
+        return reinterpret_cast<Entry>(bench_rooms_symbol("panelhost_rooms_subcommand"))(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost: " << e.what() << "\n";
+        return 2;
+    }
+}
+#endif
 
 int vars_main(int argc, char** argv) { return run_vars_command({argv + 1, argv + argc}, std::cout, std::cerr); }
 

@@ -1,6 +1,7 @@
 #include "host/core/catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -223,6 +224,53 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
     return static_cast<std::int32_t>(v);
 }
 
+// Every script line and timeline column names a variable: names and ids are
+// looked up in tables made when the program is compiled, an open hash of the
+// names and aliases and a table by id, not by a walk of the catalogue.
+constexpr std::uint32_t kNoVariable = 0xFFFF;
+constexpr std::size_t kIdSlots = 1024;  // above every catalogued id
+constexpr std::size_t kNameSlots = 256;  // a power of two, more than twice the names and aliases
+
+constexpr std::uint32_t hash_more(std::uint32_t h, std::string_view text) {
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;  // FNV-1a
+    return h;
+}
+constexpr std::uint32_t kHashStart = 2166136261u;
+
+struct NameSlot {
+    std::uint16_t variable = kNoVariable;  // index in kVariables
+    bool alias = false;
+};
+
+constexpr auto kIdTable = [] {
+    std::array<std::uint16_t, kIdSlots> table{};
+    table.fill(kNoVariable);
+    for (std::size_t i = 0; i < std::size(kVariables); ++i)
+        table[static_cast<std::size_t>(kVariables[i].id)] = static_cast<std::uint16_t>(i);
+    return table;
+}();
+
+constexpr auto kNameTable = [] {
+    std::array<NameSlot, kNameSlots> table{};
+    const auto put = [&](std::uint32_t h, std::size_t variable, bool alias) {
+        std::size_t at = h & (kNameSlots - 1);
+        while (table[at].variable != kNoVariable) at = (at + 1) & (kNameSlots - 1);
+        table[at] = {static_cast<std::uint16_t>(variable), alias};
+    };
+    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+        const VariableInfo& v = kVariables[i];
+        put(hash_more(kHashStart, v.name), i, false);
+        if (!v.suffix.empty()) put(hash_more(hash_more(hash_more(kHashStart, v.name), "_"), v.suffix), i, true);
+    }
+    return table;
+}();
+static_assert(std::size(kVariables) * 2 * 2 <= kNameSlots);
+
+bool names_alias(std::string_view text, const VariableInfo& v) {
+    return !v.suffix.empty() && text.size() == v.name.size() + 1 + v.suffix.size() && text.starts_with(v.name) &&
+           text[v.name.size()] == '_' && text.ends_with(v.suffix);
+}
+
 bool looks_numeric(std::string_view text) {
     return !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+');
 }
@@ -257,9 +305,9 @@ const KeyEventInfo* find_key_event(std::uint32_t id) {
 }
 
 const VariableInfo* find_variable_id(std::int32_t id) {
-    for (const VariableInfo& v : kVariables)
-        if (v.id == id) return &v;
-    return nullptr;
+    if (id < 0 || static_cast<std::size_t>(id) >= kIdSlots) return nullptr;
+    const std::uint16_t i = kIdTable[static_cast<std::size_t>(id)];
+    return i == kNoVariable ? nullptr : &kVariables[i];
 }
 
 std::optional<VariableName> resolve_variable(std::string_view text) {
@@ -268,11 +316,11 @@ std::optional<VariableName> resolve_variable(std::string_view text) {
         if (!id) return std::nullopt;
         return VariableName{*id, find_variable_id(*id), false, false};
     }
-    for (const VariableInfo& v : kVariables) {
-        if (text == v.name) return VariableName{v.id, &v, true, false};
-        if (!v.suffix.empty() && text.size() == v.name.size() + 1 + v.suffix.size() && text.starts_with(v.name) &&
-            text[v.name.size()] == '_' && text.ends_with(v.suffix))
-            return VariableName{v.id, &v, true, true};
+    for (std::size_t at = hash_more(kHashStart, text) & (kNameSlots - 1); kNameTable[at].variable != kNoVariable;
+         at = (at + 1) & (kNameSlots - 1)) {
+        const VariableInfo& v = kVariables[kNameTable[at].variable];
+        if (!kNameTable[at].alias ? text == v.name : names_alias(text, v))
+            return VariableName{v.id, &v, true, kNameTable[at].alias};
     }
     return std::nullopt;
 }

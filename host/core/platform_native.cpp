@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "host/core/loader.h"
 #include "host/core/module_file.h"
@@ -56,6 +57,18 @@ bool writable_memory(const void* address, std::size_t bytes) {
 
 void unload_module(void* handle) { dlclose(handle); }
 
+void* bench_rooms_symbol(const char* name) {
+    // Found beside the program (its run path is its own folder); never closed.
+    static void* const rooms = dlopen("libpanelhost_rooms.so", RTLD_NOW | RTLD_LOCAL);
+    if (rooms == nullptr) {
+        const char* why = dlerror();
+        throw std::runtime_error(std::string("cannot load libpanelhost_rooms.so: ") + (why ? why : "unknown error"));
+    }
+    void* symbol = dlsym(rooms, name);
+    if (symbol == nullptr) throw std::runtime_error(std::string("libpanelhost_rooms.so has no ") + name);
+    return symbol;
+}
+
 // The size of the exported object at `address`, from the module's symbol table.
 std::size_t module_symbol_bytes(void*, const void* address) {
     Dl_info info;
@@ -65,7 +78,7 @@ std::size_t module_symbol_bytes(void*, const void* address) {
     return static_cast<std::size_t>(static_cast<const ElfW(Sym)*>(entry)->st_size);
 }
 
-std::string module_format_problem(const unsigned char* bytes, std::size_t size) { return elf_module_problem(bytes, size); }
+std::string module_format_problem(ModuleBytes& file) { return elf_module_problem(file); }
 
 std::optional<std::span<const unsigned char>> module_resource(const LoadedModule& module, ResourceType type, int id) {
     if (id < 0 || id > 0xFFFF) return std::nullopt;

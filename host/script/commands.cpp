@@ -10,6 +10,7 @@
 #include "host/script/script.h"
 
 #if PANELHOST_NATIVE
+#include "host/core/loader.h"
 #include "host/draw/render.h"
 #include "platform/standin_control.h"
 #define NATIVE(handler) handler
@@ -154,6 +155,14 @@ void run_render(ScriptRunner& r, const Args& a) {
     Instance& inst = r.updated_instance_arg(a[1]);
     const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
     if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
+#if PANELHOST_ROOMS_LOADED
+    using RenderEntry = void (*)(const Instance&, BitmapCache&, const std::string&, int, RenderResult&);
+    static const auto render_png = [](const Instance& i, BitmapCache& b, const std::string& file, int z) {
+        RenderResult out;
+        reinterpret_cast<RenderEntry>(bench_rooms_symbol("panelhost_rooms_render"))(i, b, file, z, out);
+        return out;
+    };
+#endif
     const RenderResult result = render_png(inst, r.bitmaps(), a[2], static_cast<int>(zoom));
     if (!result.ok) throw ScriptError("cannot render instance " + std::to_string(inst.id) + ": " + result.error);
     for (int id : result.missing_bitmaps) r.host().warn("drawn without bitmap " + std::to_string(id));

@@ -1,15 +1,23 @@
 #include "host/script/script.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
 #include "host/core/json_text.h"
 
 namespace panelhost {
+namespace {
+
+bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
 
 std::int32_t int32_arg(const std::string& text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
@@ -32,34 +40,54 @@ std::string token_text(const std::string& token) {
     return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
 }
 
+namespace {
+
+// How the tokenizer reads each byte: a blank between tokens, the comment
+// mark, a double quote, or part of a token.
+enum : unsigned char { kPart, kBlank, kComment, kQuote };
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> c{};
+    c[' '] = c['\t'] = c['\r'] = kBlank;
+    c['#'] = kComment;
+    c['"'] = kQuote;
+    return c;
+}();
+unsigned char byte_class(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+} // namespace
+
 void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
     std::size_t n = 0;
-    const auto put = [&](std::size_t from, std::size_t length) {
+    const auto put = [&](const char* from, const char* to) {
         if (n == tokens.size()) tokens.emplace_back();
-        tokens[n++].assign(line, from, length);
+        tokens[n++].assign(from, to);
     };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        switch (byte_class(*p)) {
+        case kBlank:
+            ++p;
             break;
-        } else if (c == '"') {
-            const std::size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) {
+        case kComment:
+            p = end;
+            break;
+        case kQuote: {
+            const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+            if (close == nullptr) {
                 tokens.resize(n);
                 throw ScriptError("unclosed double quote");
             }
-            put(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            std::size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#')
-                ++end;
-            put(i, end - i);
-            i = end;
+            put(p + 1, close);
+            p = close + 1;
+            break;
+        }
+        default: {  // a token up to a blank or a comment (a quote inside it is its own)
+            const char* from = p;
+            do ++p;
+            while (p != end && (byte_class(*p) == kPart || byte_class(*p) == kQuote));
+            put(from, p);
+        }
         }
     }
     tokens.resize(n);
@@ -96,11 +124,23 @@ std::int64_t parse_integer(const std::string& text, std::string_view what) {
 }
 
 double parse_double(const std::string& text, std::string_view what) {
+    // The common text, digits with a sign, point and exponent, is read by
+    // from_chars (the same correctly rounded value as strtod's, and no
+    // locale). Everything else strtod reads as before: blanks in front, a
+    // '+', hex, inf, nan, a value out of range.
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    if (!text.empty() && (byte_is_digit(text[0]) || ((text[0] == '-' || text[0] == '.') && text.size() > 1 &&
+                                                     byte_is_digit(text[1])))) {
+        double v;
+        const auto [end, error] = std::from_chars(first, last, v);
+        if (error == std::errc() && end == last) return v;
+    }
     if (text.empty()) throw ScriptError(std::string(what) + " is not a number: \"\"");
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
+    if (end != last) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
     if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(std::string(what) + " is out of range: \"" + token_text(text) + "\"");
     return v;
 }
@@ -130,7 +170,10 @@ void set_variable(VariableStore& store, const VariableName& name, double value) 
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {}
 
-void ScriptRunner::print(const Json& line) { out_ << line.dump() << '\n'; }
+void ScriptRunner::print(const Json& line) {
+    out_ << line.dump() << '\n';
+    printed_ = true;
+}
 
 Instance& ScriptRunner::instance_arg(const std::string& text) {
     const std::int32_t id = int32_arg(text, "instance id");
@@ -152,35 +195,49 @@ void ScriptRunner::update_cycle() {
 }
 
 void ScriptRunner::check_faults() {
-    std::vector<GaugeFault> faults = host_.take_faults();
-    if (!faults.empty()) throw ScriptError("GAUGE FAULT: " + faults.front().message);
+    if (!host_.has_faults()) return;
+    const std::vector<GaugeFault> faults = host_.take_faults();
+    throw ScriptError("GAUGE FAULT: " + faults.front().message);
 }
 
 int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        try {
-            tokenize_into(line, args_);
-            const Args& args = args_;
-            if (args.empty()) continue;
-            const CommandSpec* spec = find_script_command(args[0]);
-            if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
-            if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-            const ArgumentCount count = script_argument_count(*spec);
-            if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
-            if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
-            out_.flush();
-            for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
-            check_faults();
-        } catch (const std::exception& e) {
-            out_.flush();
-            err << script_name << ":" << number << ": " << e.what() << '\n';
-            return 1;
-        }
-    }
+    while (std::getline(in, line))
+        if (!run_line(line, script_name, ++number, err)) return 1;
     return 0;
+}
+
+bool ScriptRunner::run_line(const std::string& line, const std::string& script_name, int number, std::ostream& err) {
+    try {
+        tokenize_into(line, args_);
+        const Args& args = args_;
+        if (args.empty()) return true;
+        const CommandSpec* spec = find_script_command(args[0]);
+        if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
+        if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
+        const ArgumentCount count = script_argument_count(*spec);
+        if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
+        if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
+        // Each line's output leaves at once (a reader of a pipe sees it);
+        // a line that printed nothing has nothing to send.
+        if (printed_) flush_output();
+        if (host_.has_warnings()) {
+            flush_output();
+            for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
+        }
+        check_faults();
+    } catch (const std::exception& e) {
+        flush_output();
+        err << script_name << ":" << number << ": " << e.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+void ScriptRunner::flush_output() {
+    out_.flush();
+    printed_ = false;
 }
 
 } // namespace panelhost

@@ -64,6 +64,9 @@ public:
 
     // Runs the whole script; returns the process exit code.
     int run(std::istream& in, const std::string& script_name, std::ostream& err);
+    // Runs line `number` of the script; false (the message written to `err`)
+    // when it stops the run.
+    bool run_line(const std::string& line, const std::string& script_name, int number, std::ostream& err);
 
     void print(const Json& line);
     // One update cycle of every shown instance; a gauge fault ends the run.
@@ -76,6 +79,7 @@ public:
 
 private:
     void check_faults();
+    void flush_output();
 
     Host& host_;
     std::ostream& out_;
@@ -83,6 +87,7 @@ private:
     std::function<void()> after_update_;
     CommandFilter filter_;
     Args args_;  // the tokens of the line being run
+    bool printed_ = false;  // the line printed something not yet flushed
 };
 
 } // namespace panelhost
