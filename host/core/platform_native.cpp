@@ -4,9 +4,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "host/core/loader.h"
 #include "host/core/module_file.h"
@@ -14,6 +17,15 @@
 #include "platform/native_resources.h"
 
 namespace panelhost {
+namespace {
+
+// The resource table of the module last asked (until a module is unloaded).
+struct {
+    void* handle = nullptr;
+    const NativeResource* table = nullptr;
+} resources;
+
+} // namespace
 
 void* load_module(const std::string& path, std::string& error) {
     // A path without a slash would be searched for on the library path.
@@ -32,30 +44,74 @@ void* module_symbol(void* handle, const char* name) { return dlsym(handle, name)
 // object maps read-only (no PF_W), or one that the loader makes read-only
 // after relocation (PT_GNU_RELRO, where `const` records with addresses land),
 // is not writable. An address in no loaded object (the heap, a stack) is.
+// Showing a gauge asks this of every record: the segments of the object that
+// answered last are kept (until a module is unloaded), and most questions
+// are answered from them without a walk of the loaded objects.
+namespace {
+
+struct Segment {
+    std::uintptr_t start, end;
+    bool loaded;    // PT_LOAD (else PT_GNU_RELRO)
+    bool writable;  // PF_W
+};
+
+struct ObjectSegments {
+    std::vector<Segment> segments;
+    std::uintptr_t from = 0, to = 0;  // the object's loaded span
+};
+ObjectSegments last_object;
+
+// Whether [from, to) is writable, if `segments` hold it.
+std::optional<bool> writable_in(const std::vector<Segment>& segments, std::uintptr_t from, std::uintptr_t to) {
+    bool inside = false, writable = true;
+    for (const Segment& s : segments) {
+        if (to <= s.start || from >= s.end) continue;
+        if (s.loaded) inside = true;
+        if (!s.loaded || !s.writable) writable = false;
+    }
+    if (!inside) return std::nullopt;
+    return writable;
+}
+
+} // namespace
+
 bool writable_memory(const void* address, std::size_t bytes) {
+    const auto from = reinterpret_cast<std::uintptr_t>(address), to = from + bytes;
+    if (from >= last_object.from && to <= last_object.to)
+        if (const std::optional<bool> w = writable_in(last_object.segments, from, to)) return *w;
     struct Query {
         std::uintptr_t from, to;
-        bool writable = true;
-    } q{reinterpret_cast<std::uintptr_t>(address), reinterpret_cast<std::uintptr_t>(address) + bytes};
+        std::optional<bool> writable;
+    } q{from, to, std::nullopt};
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto& q = *static_cast<Query*>(data);
-            bool inside = false;
+            ObjectSegments object;
+            object.from = UINTPTR_MAX;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& p = info->dlpi_phdr[i];
                 if (p.p_type != PT_LOAD && p.p_type != PT_GNU_RELRO) continue;
                 const std::uintptr_t start = info->dlpi_addr + p.p_vaddr, end = start + p.p_memsz;
-                if (q.to <= start || q.from >= end) continue;
-                if (p.p_type == PT_LOAD) inside = true;
-                if (p.p_type == PT_GNU_RELRO || !(p.p_flags & PF_W)) q.writable = false;
+                object.segments.push_back({start, end, p.p_type == PT_LOAD, (p.p_flags & PF_W) != 0});
+                if (p.p_type == PT_LOAD) {
+                    object.from = std::min(object.from, start);
+                    object.to = std::max(object.to, end);
+                }
             }
-            return inside ? 1 : 0;  // the object that holds it answers
+            q.writable = writable_in(object.segments, q.from, q.to);
+            if (!q.writable) return 0;
+            last_object = std::move(object);  // the object that holds it answers
+            return 1;
         },
         &q);
-    return q.writable;
+    return q.writable.value_or(true);
 }
 
-void unload_module(void* handle) { dlclose(handle); }
+void unload_module(void* handle) {
+    last_object = {};
+    resources = {};
+    dlclose(handle);
+}
 
 void* bench_rooms_symbol(const char* name) {
     // Found beside the program (its run path is its own folder); never closed.
@@ -82,10 +138,13 @@ std::string module_format_problem(ModuleBytes& file) { return elf_module_problem
 
 std::optional<std::span<const unsigned char>> module_resource(const LoadedModule& module, ResourceType type, int id) {
     if (id < 0 || id > 0xFFFF) return std::nullopt;
-    const auto* table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
-    if (table == nullptr) return std::nullopt;
+    if (resources.handle != module.raw_handle()) {
+        resources.handle = module.raw_handle();
+        resources.table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
+    }
+    if (resources.table == nullptr) return std::nullopt;
     const char* name = type == ResourceType::bitmap ? "BITMAP" : "WAVE";
-    for (const NativeResource* r = table; r->type != nullptr; ++r)
+    for (const NativeResource* r = resources.table; r->type != nullptr; ++r)
         if (r->id == id && std::strcmp(r->type, name) == 0) return std::span<const unsigned char>(r->data, r->size);
     return std::nullopt;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 
 #include "host/core/json_text.h"
 #include "host/core/state.h"
@@ -234,11 +233,17 @@ constexpr CommandSpec kScriptCommands[] = {
      NATIVE(run_render)},
 };
 
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::istringstream in{std::string(text)};
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+// Calls `take` with each blank-separated word of `text`.
+template <typename Take>
+void for_each_word(std::string_view text, Take take) {
+    while (!text.empty()) {
+        const std::size_t from = text.find_first_not_of(" \t\n\r\f\v");
+        if (from == std::string_view::npos) return;
+        text.remove_prefix(from);
+        const std::size_t end = std::min(text.find_first_of(" \t\n\r\f\v"), text.size());
+        take(text.substr(0, end));
+        text.remove_prefix(end);
+    }
 }
 
 } // namespace
@@ -254,13 +259,13 @@ const CommandSpec* find_script_command(std::string_view name) {
 ArgumentCount argument_count(const CommandSpec& command) {
     ArgumentCount n;
     int depth = 0;  // inside how many [ ]
-    for (const std::string& w : words(command.arguments)) {
+    for_each_word(command.arguments, [&](std::string_view w) {
         depth += static_cast<int>(std::count(w.begin(), w.end(), '['));
         if (depth == 0) ++n.min;
         if (n.max != SIZE_MAX) ++n.max;
         depth -= static_cast<int>(std::count(w.begin(), w.end(), ']'));
-        if (w.size() > 3 && w.compare(w.size() - 3, 3, "...") == 0) n.max = SIZE_MAX;
-    }
+        if (w.size() > 3 && w.ends_with("...")) n.max = SIZE_MAX;
+    });
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "host/core/json_text.h"
@@ -16,6 +17,32 @@ namespace panelhost {
 namespace {
 
 bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a short decimal ("-12.375": a sign, at most 15 digits, a
+// point), none for any other text. Its digits make a whole number below
+// 2^53 and its power of ten is exact, so one division gives the correctly
+// rounded value, the one strtod gives.
+std::optional<double> short_decimal(const char* p, const char* end) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t whole = 0;
+    int digits = 0, decimals = -1;  // digits after the point; -1: no point
+    for (; p != end; ++p) {
+        if (byte_is_digit(*p)) {
+            whole = whole * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    const double v = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    return negative ? -v : v;
+}
 
 } // namespace
 
@@ -60,7 +87,7 @@ void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
     std::size_t n = 0;
     const auto put = [&](const char* from, const char* to) {
         if (n == tokens.size()) tokens.emplace_back();
-        tokens[n++].assign(from, to);
+        tokens[n++].assign(from, static_cast<std::size_t>(to - from));
     };
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -130,6 +157,7 @@ double parse_double(const std::string& text, std::string_view what) {
     // '+', hex, inf, nan, a value out of range.
     const char* const first = text.data();
     const char* const last = first + text.size();
+    if (const std::optional<double> v = short_decimal(first, last)) return *v;
     if (!text.empty() && (byte_is_digit(text[0]) || ((text[0] == '-' || text[0] == '.') && text.size() > 1 &&
                                                      byte_is_digit(text[1])))) {
         double v;
