@@ -231,11 +231,17 @@ constexpr std::uint32_t kNoVariable = 0xFFFF;
 constexpr std::size_t kIdSlots = 1024;  // above every catalogued id
 constexpr std::size_t kNameSlots = 256;  // a power of two, more than twice the names and aliases
 
-constexpr std::uint32_t hash_more(std::uint32_t h, std::string_view text) {
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;  // FNV-1a
-    return h;
+// A name's slot from its length and its first, second and last characters
+// (names that share them go to the next free slots).
+constexpr std::uint32_t name_hash(std::size_t length, char first, char second, char last) {
+    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)); };
+    return (static_cast<std::uint32_t>(length) * 131u + byte(first) * 31u + byte(second) * 7u + byte(last) * 3u) *
+           2654435761u >> 24;
 }
-constexpr std::uint32_t kHashStart = 2166136261u;
+constexpr std::uint32_t name_hash(std::string_view text) {
+    return text.size() < 2 ? name_hash(text.size(), text.empty() ? '\0' : text[0], '\0', '\0')
+                           : name_hash(text.size(), text[0], text[1], text.back());
+}
 
 struct NameSlot {
     std::uint16_t variable = kNoVariable;  // index in kVariables
@@ -259,8 +265,9 @@ constexpr auto kNameTable = [] {
     };
     for (std::size_t i = 0; i < std::size(kVariables); ++i) {
         const VariableInfo& v = kVariables[i];
-        put(hash_more(kHashStart, v.name), i, false);
-        if (!v.suffix.empty()) put(hash_more(hash_more(hash_more(kHashStart, v.name), "_"), v.suffix), i, true);
+        put(name_hash(v.name), i, false);
+        if (!v.suffix.empty())
+            put(name_hash(v.name.size() + 1 + v.suffix.size(), v.name[0], v.name[1], v.suffix.back()), i, true);
     }
     return table;
 }();
@@ -316,7 +323,7 @@ std::optional<VariableName> resolve_variable(std::string_view text) {
         if (!id) return std::nullopt;
         return VariableName{*id, find_variable_id(*id), false, false};
     }
-    for (std::size_t at = hash_more(kHashStart, text) & (kNameSlots - 1); kNameTable[at].variable != kNoVariable;
+    for (std::size_t at = name_hash(text) & (kNameSlots - 1); kNameTable[at].variable != kNoVariable;
          at = (at + 1) & (kNameSlots - 1)) {
         const VariableInfo& v = kVariables[kNameTable[at].variable];
         if (!kNameTable[at].alias ? text == v.name : names_alias(text, v))

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -114,8 +115,15 @@ void unload_module(void* handle) {
 }
 
 void* bench_rooms_symbol(const char* name) {
-    // Found beside the program (its run path is its own folder); never closed.
-    static void* const rooms = dlopen("libpanelhost_rooms.so", RTLD_NOW | RTLD_LOCAL);
+    // Beside the program, by its full path (a sanitizer's runtime answers
+    // dlopen itself, with its own search path); never closed.
+    static void* const rooms = [] {
+        std::error_code ec;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::string path = ec ? std::string("libpanelhost_rooms.so")
+                                    : (program.parent_path() / "libpanelhost_rooms.so").string();
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }();
     if (rooms == nullptr) {
         const char* why = dlerror();
         throw std::runtime_error(std::string("cannot load libpanelhost_rooms.so: ") + (why ? why : "unknown error"));

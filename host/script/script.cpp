@@ -1,5 +1,6 @@
 #include "host/script/script.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 
 #include "host/core/json_text.h"
 
@@ -26,45 +28,39 @@ std::optional<double> short_decimal(const char* p, const char* end) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
+    const char* const first = p;
     std::uint64_t whole = 0;
-    int digits = 0, decimals = -1;  // digits after the point; -1: no point
-    for (; p != end; ++p) {
-        if (byte_is_digit(*p)) {
-            whole = whole * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
-            if (decimals >= 0) ++decimals;
-        } else if (*p == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || digits > 15) return std::nullopt;
-    const double v = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    for (; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const char* const point = p;
+    if (p != end && *p == '.')
+        for (++p; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const auto digits = (p - first) - (point != p);
+    const auto decimals = point != p ? p - point - 1 : 0;
+    if (p != end || digits == 0 || digits > 15) return std::nullopt;
+    const double v = static_cast<double>(whole) / kPowers[decimals];
     return negative ? -v : v;
 }
-
 } // namespace
 
-std::int32_t int32_arg(const std::string& text, std::string_view what) {
+std::int32_t int32_arg(std::string_view text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::int32_t>(v);
 }
 
-std::uint32_t word_arg(const std::string& text, std::string_view what) {
+std::uint32_t word_arg(std::string_view text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX))
         throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::uint32_t>(v);
 }
 
-std::string token_text(const std::string& token) {
+std::string token_text(std::string_view token) {
     constexpr std::size_t kShown = 64;
-    if (token.size() <= kShown + 16) return token;
+    if (token.size() <= kShown + 16) return std::string(token);
     std::size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
+    return std::string(token.substr(0, cut)) + "... (" + std::to_string(token.size()) + " bytes)";
 }
 
 namespace {
@@ -80,14 +76,23 @@ constexpr auto kByteClass = [] {
     return c;
 }();
 unsigned char byte_class(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+// The bytes that end a token: a blank, the comment mark, and the string's
+// terminating NUL (a NUL within the line is part of its token).
+constexpr auto kEndsToken = [] {
+    std::array<bool, 256> e{};
+    e[' '] = e['\t'] = e['\r'] = e['#'] = e['\0'] = true;
+    return e;
+}();
 
 } // namespace
 
-void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
+void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens) {
     std::size_t n = 0;
     const auto put = [&](const char* from, const char* to) {
-        if (n == tokens.size()) tokens.emplace_back();
-        tokens[n++].assign(from, static_cast<std::size_t>(to - from));
+        const std::string_view token(from, static_cast<std::size_t>(to - from));
+        if (n == tokens.size()) tokens.push_back(token);
+        else tokens[n] = token;
+        ++n;
     };
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -111,8 +116,10 @@ void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
         }
         default: {  // a token up to a blank or a comment (a quote inside it is its own)
             const char* from = p;
-            do ++p;
-            while (p != end && (byte_class(*p) == kPart || byte_class(*p) == kQuote));
+            do {
+                ++p;
+                while (!kEndsToken[static_cast<unsigned char>(*p)]) ++p;
+            } while (p != end && *p == '\0');
             put(from, p);
         }
         }
@@ -121,12 +128,12 @@ void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
 }
 
 std::vector<std::string> tokenize(const std::string& line) {
-    std::vector<std::string> tokens;
-    tokenize_into(line, tokens);
-    return tokens;
+    std::vector<std::string_view> views;
+    tokenize_into(line, views);
+    return {views.begin(), views.end()};
 }
 
-std::int64_t parse_integer(const std::string& text, std::string_view what) {
+std::int64_t parse_integer(std::string_view text, std::string_view what) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -150,7 +157,7 @@ std::int64_t parse_integer(const std::string& text, std::string_view what) {
     return negative ? -v : v;
 }
 
-double parse_double(const std::string& text, std::string_view what) {
+double parse_double(std::string_view text, std::string_view what) {
     // The common text, digits with a sign, point and exponent, is read by
     // from_chars (the same correctly rounded value as strtod's, and no
     // locale). Everything else strtod reads as before: blanks in front, a
@@ -165,15 +172,16 @@ double parse_double(const std::string& text, std::string_view what) {
         if (error == std::errc() && end == last) return v;
     }
     if (text.empty()) throw ScriptError(std::string(what) + " is not a number: \"\"");
+    const std::string terminated(text);  // strtod reads up to a NUL
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != last) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
+    const double v = std::strtod(terminated.c_str(), &end);
+    if (end != terminated.c_str() + terminated.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
     if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(std::string(what) + " is out of range: \"" + token_text(text) + "\"");
     return v;
 }
 
-VariableName parse_variable(const std::string& text) {
+VariableName parse_variable(std::string_view text) {
     if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
         const std::int32_t id = int32_arg(text, "variable");
         return VariableName{id, find_variable_id(id), false, false};
@@ -203,14 +211,14 @@ void ScriptRunner::print(const Json& line) {
     printed_ = true;
 }
 
-Instance& ScriptRunner::instance_arg(const std::string& text) {
+Instance& ScriptRunner::instance_arg(std::string_view text) {
     const std::int32_t id = int32_arg(text, "instance id");
     Instance* inst = host_.instance(id);
     if (inst == nullptr) throw ScriptError("no gauge instance " + std::to_string(id) + " is shown");
     return *inst;
 }
 
-Instance& ScriptRunner::updated_instance_arg(const std::string& text) {
+Instance& ScriptRunner::updated_instance_arg(std::string_view text) {
     Instance& inst = instance_arg(text);
     if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
     return inst;
@@ -228,10 +236,59 @@ void ScriptRunner::check_faults() {
     throw ScriptError("GAUGE FAULT: " + faults.front().message);
 }
 
+namespace {
+
+// A script's lines as std::getline reads them (a last line without a newline
+// counts; an empty end does not), taken from what the stream holds at once: a
+// file's block, what a pipe's writer wrote so far. It waits for input only
+// when it holds none, so a writer that waits for each line's answer gets it.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(*in.rdbuf()) {}
+
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            const char* from = held_.data() + at_;
+            const std::size_t left = held_.size() - at_;
+            if (const void* newline = std::memchr(from, '\n', left)) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
+                line.append(from, length);
+                at_ += length + 1;
+                return true;
+            }
+            line.append(from, left);
+            if (!refill()) return !line.empty();
+        }
+    }
+
+private:
+    bool refill() {
+        constexpr std::streamsize kBlock = 1 << 16;
+        std::streamsize ready = in_.in_avail();
+        if (ready <= 0) {
+            if (std::istream::traits_type::eq_int_type(in_.sgetc(), std::istream::traits_type::eof())) return false;
+            ready = std::max<std::streamsize>(in_.in_avail(), 1);  // an unbuffered stream: a character
+        }
+        held_.resize(static_cast<std::size_t>(std::min(ready, kBlock)));
+        held_.resize(static_cast<std::size_t>(in_.sgetn(held_.data(), static_cast<std::streamsize>(held_.size()))));
+        at_ = 0;
+        return !held_.empty();
+    }
+
+    std::streambuf& in_;
+    std::string held_;  // read from the stream, not yet returned from at_ on
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
 int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
+    if (in.rdbuf() == nullptr || !in.good()) return 0;
+    LineReader lines(in);
     std::string line;
     int number = 0;
-    while (std::getline(in, line))
+    while (lines.next(line))
         if (!run_line(line, script_name, ++number, err)) return 1;
     return 0;
 }
