@@ -157,14 +157,13 @@ std::int64_t parse_integer(std::string_view text, std::string_view what) {
     return negative ? -v : v;
 }
 
-double parse_double(std::string_view text, std::string_view what) {
-    // The common text, digits with a sign, point and exponent, is read by
-    // from_chars (the same correctly rounded value as strtod's, and no
-    // locale). Everything else strtod reads as before: blanks in front, a
-    // '+', hex, inf, nan, a value out of range.
+namespace {
+
+// Any number text but a short decimal (apart, so that the common line's
+// number is read without this one's frame of strings).
+[[gnu::noinline]] double parse_other_double(std::string_view text, std::string_view what) {
     const char* const first = text.data();
     const char* const last = first + text.size();
-    if (const std::optional<double> v = short_decimal(first, last)) return *v;
     if (!text.empty() && (byte_is_digit(text[0]) || ((text[0] == '-' || text[0] == '.') && text.size() > 1 &&
                                                      byte_is_digit(text[1])))) {
         double v;
@@ -181,13 +180,33 @@ double parse_double(std::string_view text, std::string_view what) {
     return v;
 }
 
+// The errors of the lines' common paths, apart from them.
+[[noreturn, gnu::cold, gnu::noinline]] void throw_unknown_variable(std::string_view text) {
+    throw ScriptError(unknown_variable_message(token_text(text)));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void throw_not_integer(const VariableName& name, double value) {
+    throw ScriptError("variable " + std::string(name.info->name) + " holds a 32-bit integer, not " + Json(value).dump());
+}
+
+} // namespace
+
+double parse_double(std::string_view text, std::string_view what) {
+    // A short decimal is read exactly here; the other plain numbers (digits
+    // with a sign, point and exponent) by from_chars (the same correctly
+    // rounded value as strtod's, and no locale); everything else by strtod
+    // as before: blanks in front, a '+', hex, inf, nan, a value out of range.
+    if (const std::optional<double> v = short_decimal(text.data(), text.data() + text.size())) return *v;
+    return parse_other_double(text, what);
+}
+
 VariableName parse_variable(std::string_view text) {
     if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
         const std::int32_t id = int32_arg(text, "variable");
         return VariableName{id, find_variable_id(id), false, false};
     }
     const std::optional<VariableName> name = resolve_variable(text);
-    if (!name) throw ScriptError(unknown_variable_message(token_text(text)));
+    if (!name) throw_unknown_variable(text);
     return *name;
 }
 
@@ -198,9 +217,7 @@ void set_variable(VariableStore& store, const VariableName& name, double value) 
         return;
     }
     const double whole = std::nearbyint(host);
-    if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX)
-        throw ScriptError("variable " + std::string(name.info->name) + " holds a 32-bit integer, not " +
-                          Json(value).dump());
+    if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX) throw_not_integer(name, value);
     store.set_integer(name.id, static_cast<std::int32_t>(whole));
 }
 
