@@ -9,7 +9,11 @@ take turns and the best of a few runs counts. Run it inside
 tests/wine/session.sh for the Wine figure (its wineserver is not counted, but
 a cycle makes no server calls).
 
-usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C]
+With --flight, each cycle is a scripted flight's (eight `set` lines and an
+`update`, as benchmarks/script_costs.py writes them): the time of a cycle
+with the script lines that drive it.
+
+usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C] [--flight]
 """
 import argparse
 import os
@@ -36,12 +40,20 @@ def best_time(command, runs):
     return best
 
 
+FLIGHT = False  # --flight
+
+
 def script_with(work, cycles):
     with open(os.path.join(HERE, "full_panel.script")) as f:
         text = f.read()
     script = os.path.join(work, f"panel_{cycles}.script")
     with open(script, "w") as f:
-        f.write(text[: text.rindex("UPDATES")] + str(cycles) + text[text.rindex("UPDATES") + 7 :])
+        if FLIGHT:
+            sys.path.insert(0, HERE)
+            import script_costs
+            f.write(text[: text.rindex("update UPDATES")] + script_costs.flight(cycles))
+        else:
+            f.write(text[: text.rindex("UPDATES")] + str(cycles) + text[text.rindex("UPDATES") + 7 :])
     return script
 
 
@@ -67,7 +79,10 @@ def main():
     p.add_argument("--cycles", type=int, default=1000000)
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--cpu", type=int, help="pin each run to this core")
+    p.add_argument("--flight", action="store_true", help="cycles of a scripted flight (8 set lines and an update)")
     a = p.parse_args()
+    global FLIGHT
+    FLIGHT = a.flight
     benches = {"native": ([os.path.join(a.native, "panelhost")], os.path.join(a.native, "Vandor_Gauges.so"))}
     if a.wine:
         benches["wine"] = (["wine", os.path.join(a.wine, "panelhost.exe")], os.path.join(a.wine, "Vandor_Gauges.gau"))

@@ -33,6 +33,8 @@ public:
     // One update cycle of every shown instance, as the script's `update` runs
     // it: the cycle, the fault check and the simulated clock's tick.
     void cycle();
+    // The script runner the lines run in.
+    panelhost::ScriptRunner& runner() { return *runner_; }
     // The shown instances, in the order shown.
     const std::vector<panelhost::Instance*>& instances() const { return instances_; }
 

@@ -7,6 +7,13 @@
 
 #include "host/cli/vars_command.h"
 
+#if PANELHOST_ROOMS_LOADED
+// The program's subcommands of the drawing, flying and serving rooms run in
+// libpanelhost_rooms.so (host/core/loader.h): each row's entry point there.
+#include "host/core/loader.h"
+#define NATIVE(main) rooms_main
+#define DRAWING(main) rooms_main
+#else
 #if PANELHOST_RENDER
 #include "host/cli/panel_command.h"
 #define DRAWING(main) main
@@ -22,13 +29,34 @@
 #else
 #define NATIVE(main) nullptr
 #endif
+#endif
 
 namespace panelhost {
 namespace {
 
 using enum CommandKind;
 
-int vars_main(int argc, char** argv) { return run_vars_command({argv + 1, argv + argc}, std::cout, std::cerr); }
+#if PANELHOST_ROOMS_LOADED
+int rooms_main(int argc, char** argv) {
+    using Entry = int (*)(int, char**);
+    try {
+        return reinterpret_cast<Entry>(bench_rooms_symbol("panelhost_rooms_subcommand"))(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost: " << e.what() << "\n";
+        return 2;
+    }
+}
+#endif
+
+int vars_main(int argc, char** argv) {
+#if PANELHOST_ROOMS_LOADED
+    // A panel's gauges and the FlightGear tables come from the rooms library.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--panel" || std::string_view(argv[i]) == "--flightgear")
+            return rooms_main(argc, argv);
+#endif
+    return run_vars_command({argv + 1, argv + argc}, std::cout, std::cerr);
+}
 
 constexpr CommandSpec kSubcommands[] = {
     {kSubcommand, "panel", "PANEL.CFG [--window N] [--gauges DIR]... [-o FILE.png]", false,

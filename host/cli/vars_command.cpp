@@ -11,10 +11,14 @@
 #include "host/core/catalogue.h"
 #include "host/core/state.h"
 #include "host/script/script.h"
-#if PANELHOST_RENDER
+// The panelhost program leaves --panel and --flightgear to its rooms library
+// (host/cli/commands.cpp), which has the panel and flight rooms.
+#if PANELHOST_RENDER && !PANELHOST_ROOMS_LOADED
+#define VARS_READS_PANELS 1
 #include "host/panel/config.h"
 #endif
-#if PANELHOST_NATIVE
+#if PANELHOST_NATIVE && !PANELHOST_ROOMS_LOADED
+#define VARS_KNOWS_FLIGHTGEAR 1
 #include "host/flight/flightgear.h"
 #endif
 
@@ -160,7 +164,7 @@ void print_flight_template(const std::vector<const VariableInfo*>& variables, st
 // window's order; a gauge of a module the catalogue does not know is named on
 // `err` and left out. None when the file or window cannot be read.
 std::optional<std::vector<std::string>> panel_gauges(const std::string& path, int window, std::ostream& err) {
-#if PANELHOST_RENDER
+#if VARS_READS_PANELS
     const std::optional<PanelParse> parse = read_panel_file(path, err);
     if (!parse) return std::nullopt;
     const PanelWindow* w = chosen_window(parse->config, window, path, err);
@@ -198,7 +202,7 @@ static int run_flightgear_tables(const std::vector<std::string>& args, std::ostr
             return 2;
         }
     }
-#if PANELHOST_NATIVE
+#if VARS_KNOWS_FLIGHTGEAR
     out << (format == "--markdown" ? flightgear_tables_markdown()
             : format == "--protocol" ? flightgear_protocol_xml()
                                      : flightgear_tables_text());

@@ -1,6 +1,7 @@
 #include "host/core/catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -223,6 +224,60 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
     return static_cast<std::int32_t>(v);
 }
 
+// Every script line and timeline column names a variable: names and ids are
+// looked up in tables made when the program is compiled, an open hash of the
+// names and aliases and a table by id, not by a walk of the catalogue.
+constexpr std::uint32_t kNoVariable = 0xFFFF;
+constexpr std::size_t kIdSlots = 1024;  // above every catalogued id
+constexpr std::size_t kNameSlots = 256;  // a power of two, more than twice the names and aliases
+
+// A name's slot from its length and its first, second and last characters
+// (names that share them go to the next free slots).
+constexpr std::uint32_t name_hash(std::size_t length, char first, char second, char last) {
+    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)); };
+    return (static_cast<std::uint32_t>(length) * 131u + byte(first) * 31u + byte(second) * 7u + byte(last) * 3u) *
+           2654435761u >> 24;
+}
+constexpr std::uint32_t name_hash(std::string_view text) {
+    return text.size() < 2 ? name_hash(text.size(), text.empty() ? '\0' : text[0], '\0', '\0')
+                           : name_hash(text.size(), text[0], text[1], text.back());
+}
+
+struct NameSlot {
+    std::uint16_t variable = kNoVariable;  // index in kVariables
+    bool alias = false;
+};
+
+constexpr auto kIdTable = [] {
+    std::array<std::uint16_t, kIdSlots> table{};
+    table.fill(kNoVariable);
+    for (std::size_t i = 0; i < std::size(kVariables); ++i)
+        table[static_cast<std::size_t>(kVariables[i].id)] = static_cast<std::uint16_t>(i);
+    return table;
+}();
+
+constexpr auto kNameTable = [] {
+    std::array<NameSlot, kNameSlots> table{};
+    const auto put = [&](std::uint32_t h, std::size_t variable, bool alias) {
+        std::size_t at = h & (kNameSlots - 1);
+        while (table[at].variable != kNoVariable) at = (at + 1) & (kNameSlots - 1);
+        table[at] = {static_cast<std::uint16_t>(variable), alias};
+    };
+    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+        const VariableInfo& v = kVariables[i];
+        put(name_hash(v.name), i, false);
+        if (!v.suffix.empty())
+            put(name_hash(v.name.size() + 1 + v.suffix.size(), v.name[0], v.name[1], v.suffix.back()), i, true);
+    }
+    return table;
+}();
+static_assert(std::size(kVariables) * 2 * 2 <= kNameSlots);
+
+bool names_alias(std::string_view text, const VariableInfo& v) {
+    return !v.suffix.empty() && text.size() == v.name.size() + 1 + v.suffix.size() && text.starts_with(v.name) &&
+           text[v.name.size()] == '_' && text.ends_with(v.suffix);
+}
+
 bool looks_numeric(std::string_view text) {
     return !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+');
 }
@@ -257,9 +312,9 @@ const KeyEventInfo* find_key_event(std::uint32_t id) {
 }
 
 const VariableInfo* find_variable_id(std::int32_t id) {
-    for (const VariableInfo& v : kVariables)
-        if (v.id == id) return &v;
-    return nullptr;
+    if (id < 0 || static_cast<std::size_t>(id) >= kIdSlots) return nullptr;
+    const std::uint16_t i = kIdTable[static_cast<std::size_t>(id)];
+    return i == kNoVariable ? nullptr : &kVariables[i];
 }
 
 std::optional<VariableName> resolve_variable(std::string_view text) {
@@ -268,11 +323,11 @@ std::optional<VariableName> resolve_variable(std::string_view text) {
         if (!id) return std::nullopt;
         return VariableName{*id, find_variable_id(*id), false, false};
     }
-    for (const VariableInfo& v : kVariables) {
-        if (text == v.name) return VariableName{v.id, &v, true, false};
-        if (!v.suffix.empty() && text.size() == v.name.size() + 1 + v.suffix.size() && text.starts_with(v.name) &&
-            text[v.name.size()] == '_' && text.ends_with(v.suffix))
-            return VariableName{v.id, &v, true, true};
+    for (std::size_t at = name_hash(text) & (kNameSlots - 1); kNameTable[at].variable != kNoVariable;
+         at = (at + 1) & (kNameSlots - 1)) {
+        const VariableInfo& v = kVariables[kNameTable[at].variable];
+        if (!kNameTable[at].alias ? text == v.name : names_alias(text, v))
+            return VariableName{v.id, &v, true, kNameTable[at].alias};
     }
     return std::nullopt;
 }

@@ -135,6 +135,8 @@ public:
     void warn(std::string message) { warnings_.push_back(std::move(message)); }
     std::vector<std::string> take_warnings() { return std::exchange(warnings_, {}); }
     std::vector<GaugeFault> take_faults() { return std::exchange(faults_, {}); }
+    bool has_warnings() const { return !warnings_.empty(); }
+    bool has_faults() const { return !faults_.empty(); }
 
     void set_list_services(ListServices* services) { list_services_ = services; }
     ListServices* list_services() const { return list_services_; }

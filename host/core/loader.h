@@ -41,4 +41,12 @@ private:
     gauge::ImportTable* imports_ = nullptr;
 };
 
+// The native panelhost program holds only what a script run needs; the rooms that
+// draw, fly and serve (with cairo, libpng, cpp-httplib and OpenSSL) sit in
+// libpanelhost_rooms.so beside it, loaded the first time a command needs them
+// (loading those libraries was most of a script run's start-up). The entry
+// point `name` of that library; throws std::runtime_error when it cannot be
+// loaded.
+void* bench_rooms_symbol(const char* name);
+
 } // namespace panelhost

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace panelhost {
@@ -14,7 +15,19 @@ namespace panelhost {
 // file shorter than its headers say.
 std::string module_file_problem(const std::string& path);
 
-// The checks on a whole file's bytes, for each kind of module.
+// A module file's bytes, read where a check looks.
+class ModuleBytes {
+public:
+    virtual ~ModuleBytes() = default;
+    virtual std::size_t size() const = 0;
+    // The `length` bytes at `offset`, which the caller has checked lie within
+    // size(); null when they cannot be read. They stay while this lives.
+    virtual const unsigned char* read(std::uint64_t offset, std::size_t length) = 0;
+};
+
+// The checks for each kind of module, on a file or on a whole file's bytes.
+std::string elf_module_problem(ModuleBytes& file);
+std::string pe_module_problem(ModuleBytes& file);
 std::string elf_module_problem(const unsigned char* bytes, std::size_t size);
 std::string pe_module_problem(const unsigned char* bytes, std::size_t size);
 

@@ -17,6 +17,7 @@
 namespace panelhost {
 
 class LoadedModule;
+class ModuleBytes;
 
 // The executable name the modules see natively unless told otherwise.
 inline constexpr const char* kDefaultHostExecutable = "fs2000.exe";
@@ -56,7 +57,7 @@ void unload_module(void* handle);
 std::size_t module_symbol_bytes(void* handle, const void* address);
 // What is wrong with a module file of this side's format (ELF natively, PE
 // on Windows), or nothing.
-std::string module_format_problem(const unsigned char* bytes, std::size_t size);
+std::string module_format_problem(ModuleBytes& file);
 
 // Whether the process may write `bytes` bytes at `address`: natively from the
 // loaded objects' segments, on Windows from the page protections. Allocates

@@ -5,8 +5,13 @@
 #include <unistd.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "host/core/loader.h"
 #include "host/core/module_file.h"
@@ -15,6 +20,15 @@
 #include "platform/standin_control.h"
 
 namespace panelhost {
+namespace {
+
+// The resource table of the module last asked (until a module is unloaded).
+struct {
+    void* handle = nullptr;
+    const NativeResource* table = nullptr;
+} resources;
+
+} // namespace
 
 std::string module_file_name(const std::string& module) { return module + ".so"; }
 
@@ -51,30 +65,93 @@ void* module_symbol(void* handle, const char* name) { return dlsym(handle, name)
 // object maps read-only (no PF_W), or one that the loader makes read-only
 // after relocation (PT_GNU_RELRO, where `const` records with addresses land),
 // is not writable. An address in no loaded object (the heap, a stack) is.
+// Showing a gauge asks this of every record: the segments of the object that
+// answered last are kept (until a module is unloaded), and most questions
+// are answered from them without a walk of the loaded objects.
+namespace {
+
+struct Segment {
+    std::uintptr_t start, end;
+    bool loaded;    // PT_LOAD (else PT_GNU_RELRO)
+    bool writable;  // PF_W
+};
+
+struct ObjectSegments {
+    std::vector<Segment> segments;
+    std::uintptr_t from = 0, to = 0;  // the object's loaded span
+};
+ObjectSegments last_object;
+
+// Whether [from, to) is writable, if `segments` hold it.
+std::optional<bool> writable_in(const std::vector<Segment>& segments, std::uintptr_t from, std::uintptr_t to) {
+    bool inside = false, writable = true;
+    for (const Segment& s : segments) {
+        if (to <= s.start || from >= s.end) continue;
+        if (s.loaded) inside = true;
+        if (!s.loaded || !s.writable) writable = false;
+    }
+    if (!inside) return std::nullopt;
+    return writable;
+}
+
+} // namespace
+
 bool writable_memory(const void* address, std::size_t bytes) {
+    const auto from = reinterpret_cast<std::uintptr_t>(address), to = from + bytes;
+    if (from >= last_object.from && to <= last_object.to)
+        if (const std::optional<bool> w = writable_in(last_object.segments, from, to)) return *w;
     struct Query {
         std::uintptr_t from, to;
-        bool writable = true;
-    } q{reinterpret_cast<std::uintptr_t>(address), reinterpret_cast<std::uintptr_t>(address) + bytes};
+        std::optional<bool> writable;
+    } q{from, to, std::nullopt};
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto& q = *static_cast<Query*>(data);
-            bool inside = false;
+            ObjectSegments object;
+            object.from = UINTPTR_MAX;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& p = info->dlpi_phdr[i];
                 if (p.p_type != PT_LOAD && p.p_type != PT_GNU_RELRO) continue;
                 const std::uintptr_t start = info->dlpi_addr + p.p_vaddr, end = start + p.p_memsz;
-                if (q.to <= start || q.from >= end) continue;
-                if (p.p_type == PT_LOAD) inside = true;
-                if (p.p_type == PT_GNU_RELRO || !(p.p_flags & PF_W)) q.writable = false;
+                object.segments.push_back({start, end, p.p_type == PT_LOAD, (p.p_flags & PF_W) != 0});
+                if (p.p_type == PT_LOAD) {
+                    object.from = std::min(object.from, start);
+                    object.to = std::max(object.to, end);
+                }
             }
-            return inside ? 1 : 0;  // the object that holds it answers
+            q.writable = writable_in(object.segments, q.from, q.to);
+            if (!q.writable) return 0;
+            last_object = std::move(object);  // the object that holds it answers
+            return 1;
         },
         &q);
-    return q.writable;
+    return q.writable.value_or(true);
 }
 
-void unload_module(void* handle) { dlclose(handle); }
+void unload_module(void* handle) {
+    last_object = {};
+    resources = {};
+    dlclose(handle);
+}
+
+void* bench_rooms_symbol(const char* name) {
+    // Beside the program, by its full path (a sanitizer's runtime answers
+    // dlopen itself, with its own search path); never closed.
+    static void* const rooms = [] {
+        std::error_code ec;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::string path = ec ? std::string("libpanelhost_rooms.so")
+                                    : (program.parent_path() / "libpanelhost_rooms.so").string();
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    if (rooms == nullptr) {
+        const char* why = dlerror();
+        throw std::runtime_error(std::string("cannot load libpanelhost_rooms.so: ") + (why ? why : "unknown error"));
+    }
+    void* symbol = dlsym(rooms, name);
+    if (symbol == nullptr) throw std::runtime_error(std::string("libpanelhost_rooms.so has no ") + name);
+    return symbol;
+}
 
 // The size of the exported object at `address`, from the module's symbol table.
 std::size_t module_symbol_bytes(void*, const void* address) {
@@ -85,14 +162,17 @@ std::size_t module_symbol_bytes(void*, const void* address) {
     return static_cast<std::size_t>(static_cast<const ElfW(Sym)*>(entry)->st_size);
 }
 
-std::string module_format_problem(const unsigned char* bytes, std::size_t size) { return elf_module_problem(bytes, size); }
+std::string module_format_problem(ModuleBytes& file) { return elf_module_problem(file); }
 
 std::optional<std::span<const unsigned char>> module_resource(const LoadedModule& module, ResourceType type, int id) {
     if (id < 0 || id > 0xFFFF) return std::nullopt;
-    const auto* table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
-    if (table == nullptr) return std::nullopt;
+    if (resources.handle != module.raw_handle()) {
+        resources.handle = module.raw_handle();
+        resources.table = static_cast<const NativeResource*>(dlsym(module.raw_handle(), "NativeResources"));
+    }
+    if (resources.table == nullptr) return std::nullopt;
     const char* name = type == ResourceType::bitmap ? "BITMAP" : "WAVE";
-    for (const NativeResource* r = table; r->type != nullptr; ++r)
+    for (const NativeResource* r = resources.table; r->type != nullptr; ++r)
         if (r->id == id && std::strcmp(r->type, name) == 0) return std::span<const unsigned char>(r->data, r->size);
     return std::nullopt;
 }

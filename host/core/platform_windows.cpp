@@ -120,7 +120,7 @@ std::size_t module_symbol_bytes(void* handle, const void* address) {
     return 0;
 }
 
-std::string module_format_problem(const unsigned char* bytes, std::size_t size) { return pe_module_problem(bytes, size); }
+std::string module_format_problem(ModuleBytes& file) { return pe_module_problem(file); }
 
 std::optional<std::span<const unsigned char>> module_resource(const LoadedModule& module, ResourceType type, int id) {
     if (id < 0 || id > 0xFFFF) return std::nullopt;

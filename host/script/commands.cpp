@@ -1,9 +1,9 @@
 #include "host/script/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 
 #include "host/core/json_text.h"
 #include "host/core/platform.h"
@@ -11,6 +11,9 @@
 #include "host/script/script.h"
 
 #if PANELHOST_RENDER
+#if PANELHOST_NATIVE
+#include "host/core/loader.h"
+#endif
 #include "host/draw/render.h"
 #define DRAWING(handler) handler
 #else
@@ -28,14 +31,15 @@ namespace panelhost {
 namespace {
 
 using enum CommandKind;
-using Args = std::vector<std::string>;
+using Args = std::vector<std::string_view>;
 
 // --- Handlers of both benches -------------------------------------------------
 
 void run_show(ScriptRunner& r, const Args& a) {
-    gauge::GaugeHeader* header = r.host().find_gauge(a[1]);
+    gauge::GaugeHeader* header = r.host().find_gauge(std::string(a[1]));
     if (header == nullptr) throw ScriptError("the module has no gauge named \"" + token_text(a[1]) + "\"");
-    Instance& inst = r.host().show(header, a.size() > 2 ? &a[2] : nullptr);
+    const std::string parameters = a.size() > 2 ? std::string(a[2]) : std::string();
+    Instance& inst = r.host().show(header, a.size() > 2 ? &parameters : nullptr);
     r.print(Json{{"shown", inst.id}, {"gauge", json_text(inst.name)}});
 }
 
@@ -55,7 +59,7 @@ void run_seti(ScriptRunner& r, const Args& a) {
     // An alias converts: the integer is in the friendly unit.
     const double host = std::nearbyint(host_value(name, value));
     if (!(host >= INT32_MIN && host <= INT32_MAX))
-        throw ScriptError("value " + a[2] + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
+        throw ScriptError("value " + std::string(a[2]) + " is " + Json(host).dump() + " in the host's unit: beyond 32 bits");
     r.host().variables().set_integer(name.id, static_cast<std::int32_t>(host));
 }
 
@@ -156,7 +160,7 @@ void run_fail_call(ScriptRunner&, const Args& a) {
     standin::fail_call(static_cast<long>(n));
 }
 
-void run_window(ScriptRunner&, const Args& a) { standin::set_host_window(a[1] == "none" ? std::string() : a[1]); }
+void run_window(ScriptRunner&, const Args& a) { standin::set_host_window(a[1] == "none" ? std::string() : std::string(a[1])); }
 
 #endif
 
@@ -167,7 +171,15 @@ void run_render(ScriptRunner& r, const Args& a) {
     Instance& inst = r.updated_instance_arg(a[1]);
     const std::int64_t zoom = a.size() > 3 ? parse_integer(a[3], "zoom") : 1;
     if (zoom < 1 || zoom > 8) throw ScriptError("zoom must be 1 to 8");
-    const RenderResult result = render_png(inst, r.bitmaps(), a[2], static_cast<int>(zoom));
+#if PANELHOST_ROOMS_LOADED
+    using RenderEntry = void (*)(const Instance&, BitmapCache&, const std::string&, int, RenderResult&);
+    static const auto render_png = [](const Instance& i, BitmapCache& b, const std::string& file, int z) {
+        RenderResult out;
+        reinterpret_cast<RenderEntry>(bench_rooms_symbol("panelhost_rooms_render"))(i, b, file, z, out);
+        return out;
+    };
+#endif
+    const RenderResult result = render_png(inst, r.bitmaps(), std::string(a[2]), static_cast<int>(zoom));
     if (!result.ok) throw ScriptError("cannot render instance " + std::to_string(inst.id) + ": " + result.error);
     for (int id : result.missing_bitmaps) r.host().warn("drawn without bitmap " + std::to_string(id));
     r.print(Json{{"rendered", inst.id}, {"width", result.width}, {"height", result.height}});
@@ -238,12 +250,40 @@ constexpr CommandSpec kScriptCommands[] = {
      DRAWING(run_render)},
 };
 
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::istringstream in{std::string(text)};
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+// Calls `take` with each blank-separated word of `text`.
+template <typename Take>
+constexpr void for_each_word(std::string_view text, Take take) {
+    constexpr std::string_view kBlanks = " \t\n\r\f\v";
+    while (!text.empty()) {
+        const std::size_t from = text.find_first_not_of(kBlanks);
+        if (from == std::string_view::npos) return;
+        text.remove_prefix(from);
+        const std::size_t end = std::min(text.find_first_of(kBlanks), text.size());
+        take(text.substr(0, end));
+        text.remove_prefix(end);
+    }
 }
+
+constexpr ArgumentCount count_arguments(std::string_view arguments) {
+    ArgumentCount n;
+    int depth = 0;  // inside how many [ ]
+    for_each_word(arguments, [&](std::string_view w) {
+        depth += static_cast<int>(std::count(w.begin(), w.end(), '['));
+        if (depth == 0) ++n.min;
+        if (n.max != SIZE_MAX) ++n.max;
+        depth -= static_cast<int>(std::count(w.begin(), w.end(), ']'));
+        if (w.size() > 3 && w.ends_with("...")) n.max = SIZE_MAX;
+    });
+    return n;
+}
+
+// Each script command's argument count, read from its row when the program
+// is compiled: a script checks it on every line.
+constexpr auto kScriptArgumentCounts = [] {
+    std::array<ArgumentCount, std::size(kScriptCommands)> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = count_arguments(kScriptCommands[i].arguments);
+    return counts;
+}();
 
 } // namespace
 
@@ -255,28 +295,12 @@ const CommandSpec* find_script_command(std::string_view name) {
     return nullptr;
 }
 
-ArgumentCount argument_count(const CommandSpec& command) {
-    ArgumentCount n;
-    int depth = 0;  // inside how many [ ]
-    for (const std::string& w : words(command.arguments)) {
-        depth += static_cast<int>(std::count(w.begin(), w.end(), '['));
-        if (depth == 0) ++n.min;
-        if (n.max != SIZE_MAX) ++n.max;
-        depth -= static_cast<int>(std::count(w.begin(), w.end(), ']'));
-        if (w.size() > 3 && w.compare(w.size() - 3, 3, "...") == 0) n.max = SIZE_MAX;
-    }
-    return n;
-}
+ArgumentCount argument_count(const CommandSpec& command) { return count_arguments(command.arguments); }
 
 ArgumentCount script_argument_count(const CommandSpec& command) {
-    static const std::vector<ArgumentCount> counts = [] {
-        std::vector<ArgumentCount> out;
-        for (const CommandSpec& c : kScriptCommands) out.push_back(argument_count(c));
-        return out;
-    }();
     const std::span<const CommandSpec> rows = kScriptCommands;
     if (&command >= rows.data() && &command < rows.data() + rows.size())
-        return counts[static_cast<std::size_t>(&command - rows.data())];
+        return kScriptArgumentCounts[static_cast<std::size_t>(&command - rows.data())];
     return argument_count(command);
 }
 

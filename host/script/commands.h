@@ -24,7 +24,7 @@ class ScriptRunner;
 enum class CommandKind { kScript, kSubcommand };
 
 // A script command's handler: the line's tokens, the command's name first.
-using ScriptHandler = void (*)(ScriptRunner& runner, const std::vector<std::string>& args);
+using ScriptHandler = void (*)(ScriptRunner& runner, const std::vector<std::string_view>& args);
 // A subcommand's entry point (argv[0] is its name); returns the exit code.
 using SubcommandMain = int (*)(int argc, char** argv);
 
@@ -52,8 +52,8 @@ struct ArgumentCount {
     std::size_t max = 0;  // SIZE_MAX: no limit
 };
 ArgumentCount argument_count(const CommandSpec& command);
-// The same for a row of script_commands(), read from its text once: a script
-// checks it on every line.
+// The same for a row of script_commands(), read from its text when the
+// program is compiled: a script checks it on every line.
 ArgumentCount script_argument_count(const CommandSpec& command);
 
 // "click ID X Y [FLAGS]"; a subcommand: "panelhost NAME ARGUMENTS".

@@ -1,77 +1,139 @@
 #include "host/script/script.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <streambuf>
 
 #include "host/core/json_text.h"
 
 namespace panelhost {
+namespace {
 
-std::int32_t int32_arg(const std::string& text, std::string_view what) {
+bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a short decimal ("-12.375": a sign, at most 15 digits, a
+// point), none for any other text. Its digits make a whole number below
+// 2^53 and its power of ten is exact, so one division gives the correctly
+// rounded value, the one strtod gives.
+std::optional<double> short_decimal(const char* p, const char* end) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    std::uint64_t whole = 0;
+    for (; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const char* const point = p;
+    if (p != end && *p == '.')
+        for (++p; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const auto digits = (p - first) - (point != p);
+    const auto decimals = point != p ? p - point - 1 : 0;
+    if (p != end || digits == 0 || digits > 15) return std::nullopt;
+    const double v = static_cast<double>(whole) / kPowers[decimals];
+    return negative ? -v : v;
+}
+} // namespace
+
+std::int32_t int32_arg(std::string_view text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > INT32_MAX) throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::int32_t>(v);
 }
 
-std::uint32_t word_arg(const std::string& text, std::string_view what) {
+std::uint32_t word_arg(std::string_view text, std::string_view what) {
     const std::int64_t v = parse_integer(text, what);
     if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX))
         throw ScriptError(std::string(what) + " " + token_text(text) + " does not fit in 32 bits");
     return static_cast<std::uint32_t>(v);
 }
 
-std::string token_text(const std::string& token) {
+std::string token_text(std::string_view token) {
     constexpr std::size_t kShown = 64;
-    if (token.size() <= kShown + 16) return token;
+    if (token.size() <= kShown + 16) return std::string(token);
     std::size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return token.substr(0, cut) + "... (" + std::to_string(token.size()) + " bytes)";
+    return std::string(token.substr(0, cut)) + "... (" + std::to_string(token.size()) + " bytes)";
 }
 
-void tokenize_into(const std::string& line, std::vector<std::string>& tokens) {
+namespace {
+
+// How the tokenizer reads each byte: a blank between tokens, the comment
+// mark, a double quote, or part of a token.
+enum : unsigned char { kPart, kBlank, kComment, kQuote };
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> c{};
+    c[' '] = c['\t'] = c['\r'] = kBlank;
+    c['#'] = kComment;
+    c['"'] = kQuote;
+    return c;
+}();
+unsigned char byte_class(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+// The bytes that end a token: a blank, the comment mark, and the string's
+// terminating NUL (a NUL within the line is part of its token).
+constexpr auto kEndsToken = [] {
+    std::array<bool, 256> e{};
+    e[' '] = e['\t'] = e['\r'] = e['#'] = e['\0'] = true;
+    return e;
+}();
+
+} // namespace
+
+void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens) {
     std::size_t n = 0;
-    const auto put = [&](std::size_t from, std::size_t length) {
-        if (n == tokens.size()) tokens.emplace_back();
-        tokens[n++].assign(line, from, length);
+    const auto put = [&](const char* from, const char* to) {
+        const std::string_view token(from, static_cast<std::size_t>(to - from));
+        if (n == tokens.size()) tokens.push_back(token);
+        else tokens[n] = token;
+        ++n;
     };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        switch (byte_class(*p)) {
+        case kBlank:
+            ++p;
             break;
-        } else if (c == '"') {
-            const std::size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) {
+        case kComment:
+            p = end;
+            break;
+        case kQuote: {
+            const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+            if (close == nullptr) {
                 tokens.resize(n);
                 throw ScriptError("unclosed double quote");
             }
-            put(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            std::size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#')
-                ++end;
-            put(i, end - i);
-            i = end;
+            put(p + 1, close);
+            p = close + 1;
+            break;
+        }
+        default: {  // a token up to a blank or a comment (a quote inside it is its own)
+            const char* from = p;
+            do {
+                ++p;
+                while (!kEndsToken[static_cast<unsigned char>(*p)]) ++p;
+            } while (p != end && *p == '\0');
+            put(from, p);
+        }
         }
     }
     tokens.resize(n);
 }
 
 std::vector<std::string> tokenize(const std::string& line) {
-    std::vector<std::string> tokens;
-    tokenize_into(line, tokens);
-    return tokens;
+    std::vector<std::string_view> views;
+    tokenize_into(line, views);
+    return {views.begin(), views.end()};
 }
 
-std::int64_t parse_integer(const std::string& text, std::string_view what) {
+std::int64_t parse_integer(std::string_view text, std::string_view what) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -95,23 +157,56 @@ std::int64_t parse_integer(const std::string& text, std::string_view what) {
     return negative ? -v : v;
 }
 
-double parse_double(const std::string& text, std::string_view what) {
+namespace {
+
+// Any number text but a short decimal (apart, so that the common line's
+// number is read without this one's frame of strings).
+[[gnu::noinline]] double parse_other_double(std::string_view text, std::string_view what) {
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    if (!text.empty() && (byte_is_digit(text[0]) || ((text[0] == '-' || text[0] == '.') && text.size() > 1 &&
+                                                     byte_is_digit(text[1])))) {
+        double v;
+        const auto [end, error] = std::from_chars(first, last, v);
+        if (error == std::errc() && end == last) return v;
+    }
     if (text.empty()) throw ScriptError(std::string(what) + " is not a number: \"\"");
+    const std::string terminated(text);  // strtod reads up to a NUL
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
+    const double v = std::strtod(terminated.c_str(), &end);
+    if (end != terminated.c_str() + terminated.size()) throw ScriptError(std::string(what) + " is not a number: \"" + token_text(text) + "\"");
     if (errno == ERANGE && (v > 1 || v < -1)) throw ScriptError(std::string(what) + " is out of range: \"" + token_text(text) + "\"");
     return v;
 }
 
-VariableName parse_variable(const std::string& text) {
+// The errors of the lines' common paths, apart from them.
+[[noreturn, gnu::cold, gnu::noinline]] void throw_unknown_variable(std::string_view text) {
+    throw ScriptError(unknown_variable_message(token_text(text)));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void throw_not_integer(const VariableName& name, double value) {
+    throw ScriptError("variable " + std::string(name.info->name) + " holds a 32-bit integer, not " + Json(value).dump());
+}
+
+} // namespace
+
+double parse_double(std::string_view text, std::string_view what) {
+    // A short decimal is read exactly here; the other plain numbers (digits
+    // with a sign, point and exponent) by from_chars (the same correctly
+    // rounded value as strtod's, and no locale); everything else by strtod
+    // as before: blanks in front, a '+', hex, inf, nan, a value out of range.
+    if (const std::optional<double> v = short_decimal(text.data(), text.data() + text.size())) return *v;
+    return parse_other_double(text, what);
+}
+
+VariableName parse_variable(std::string_view text) {
     if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
         const std::int32_t id = int32_arg(text, "variable");
         return VariableName{id, find_variable_id(id), false, false};
     }
     const std::optional<VariableName> name = resolve_variable(text);
-    if (!name) throw ScriptError(unknown_variable_message(token_text(text)));
+    if (!name) throw_unknown_variable(text);
     return *name;
 }
 
@@ -122,24 +217,25 @@ void set_variable(VariableStore& store, const VariableName& name, double value) 
         return;
     }
     const double whole = std::nearbyint(host);
-    if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX)
-        throw ScriptError("variable " + std::string(name.info->name) + " holds a 32-bit integer, not " +
-                          Json(value).dump());
+    if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX) throw_not_integer(name, value);
     store.set_integer(name.id, static_cast<std::int32_t>(whole));
 }
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {}
 
-void ScriptRunner::print(const Json& line) { out_ << line.dump() << '\n'; }
+void ScriptRunner::print(const Json& line) {
+    out_ << line.dump() << '\n';
+    printed_ = true;
+}
 
-Instance& ScriptRunner::instance_arg(const std::string& text) {
+Instance& ScriptRunner::instance_arg(std::string_view text) {
     const std::int32_t id = int32_arg(text, "instance id");
     Instance* inst = host_.instance(id);
     if (inst == nullptr) throw ScriptError("no gauge instance " + std::to_string(id) + " is shown");
     return *inst;
 }
 
-Instance& ScriptRunner::updated_instance_arg(const std::string& text) {
+Instance& ScriptRunner::updated_instance_arg(std::string_view text) {
     Instance& inst = instance_arg(text);
     if (!inst.updated) throw ScriptError("gauge instance " + std::to_string(inst.id) + " has not been updated yet");
     return inst;
@@ -152,35 +248,98 @@ void ScriptRunner::update_cycle() {
 }
 
 void ScriptRunner::check_faults() {
-    std::vector<GaugeFault> faults = host_.take_faults();
-    if (!faults.empty()) throw ScriptError("GAUGE FAULT: " + faults.front().message);
+    if (!host_.has_faults()) return;
+    const std::vector<GaugeFault> faults = host_.take_faults();
+    throw ScriptError("GAUGE FAULT: " + faults.front().message);
 }
 
-int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        try {
-            tokenize_into(line, args_);
-            const Args& args = args_;
-            if (args.empty()) continue;
-            const CommandSpec* spec = find_script_command(args[0]);
-            if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
-            if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-            const ArgumentCount count = script_argument_count(*spec);
-            if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
-            if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
-            out_.flush();
-            for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
-            check_faults();
-        } catch (const std::exception& e) {
-            out_.flush();
-            err << script_name << ":" << number << ": " << e.what() << '\n';
-            return 1;
+namespace {
+
+// A script's lines as std::getline reads them (a last line without a newline
+// counts; an empty end does not), taken from what the stream holds at once: a
+// file's block, what a pipe's writer wrote so far. It waits for input only
+// when it holds none, so a writer that waits for each line's answer gets it.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(*in.rdbuf()) {}
+
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            const char* from = held_.data() + at_;
+            const std::size_t left = held_.size() - at_;
+            if (const void* newline = std::memchr(from, '\n', left)) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
+                line.append(from, length);
+                at_ += length + 1;
+                return true;
+            }
+            line.append(from, left);
+            if (!refill()) return !line.empty();
         }
     }
+
+private:
+    bool refill() {
+        constexpr std::streamsize kBlock = 1 << 16;
+        std::streamsize ready = in_.in_avail();
+        if (ready <= 0) {
+            if (std::istream::traits_type::eq_int_type(in_.sgetc(), std::istream::traits_type::eof())) return false;
+            ready = std::max<std::streamsize>(in_.in_avail(), 1);  // an unbuffered stream: a character
+        }
+        held_.resize(static_cast<std::size_t>(std::min(ready, kBlock)));
+        held_.resize(static_cast<std::size_t>(in_.sgetn(held_.data(), static_cast<std::streamsize>(held_.size()))));
+        at_ = 0;
+        return !held_.empty();
+    }
+
+    std::streambuf& in_;
+    std::string held_;  // read from the stream, not yet returned from at_ on
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
+    if (in.rdbuf() == nullptr || !in.good()) return 0;
+    LineReader lines(in);
+    std::string line;
+    int number = 0;
+    while (lines.next(line))
+        if (!run_line(line, script_name, ++number, err)) return 1;
     return 0;
+}
+
+bool ScriptRunner::run_line(const std::string& line, const std::string& script_name, int number, std::ostream& err) {
+    try {
+        tokenize_into(line, args_);
+        const Args& args = args_;
+        if (args.empty()) return true;
+        const CommandSpec* spec = find_script_command(args[0]);
+        if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
+        if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
+        const ArgumentCount count = script_argument_count(*spec);
+        if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
+        if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
+        // Each line's output leaves at once (a reader of a pipe sees it);
+        // a line that printed nothing has nothing to send.
+        if (printed_) flush_output();
+        if (host_.has_warnings()) {
+            flush_output();
+            for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
+        }
+        check_faults();
+    } catch (const std::exception& e) {
+        flush_output();
+        err << script_name << ":" << number << ": " << e.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+void ScriptRunner::flush_output() {
+    out_.flush();
+    printed_ = false;
 }
 
 } // namespace panelhost

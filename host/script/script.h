@@ -23,24 +23,25 @@ struct ScriptError : std::runtime_error {
 };
 
 // A token as an error message shows it: a long one is cut, with its length.
-std::string token_text(const std::string& token);
+std::string token_text(std::string_view token);
 
 // Splits a line into tokens; throws ScriptError for an unclosed quote.
 std::vector<std::string> tokenize(const std::string& line);
-// The same into `tokens`, whose strings are reused (a script's lines, one
-// after the other, allocate nothing once their tokens have been that long).
-void tokenize_into(const std::string& line, std::vector<std::string>& tokens);
+// The same as views into `line`, into `tokens`, which is reused (a script's
+// lines, one after the other, allocate nothing once they have had that many
+// tokens).
+void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens);
 
 // Strict number parsing; throw ScriptError naming `what` on bad text.
-std::int64_t parse_integer(const std::string& text, std::string_view what);  // decimal or 0x hex
-double parse_double(const std::string& text, std::string_view what);
+std::int64_t parse_integer(std::string_view text, std::string_view what);  // decimal or 0x hex
+double parse_double(std::string_view text, std::string_view what);
 // An integer that fits 32 signed bits; a 32-bit word (signed or unsigned text).
-std::int32_t int32_arg(const std::string& text, std::string_view what);
-std::uint32_t word_arg(const std::string& text, std::string_view what);
+std::int32_t int32_arg(std::string_view text, std::string_view what);
+std::uint32_t word_arg(std::string_view text, std::string_view what);
 
 // A variable argument: a decimal or 0x id, a catalogue name or its friendly
 // alias (host/core/catalogue.h); throws ScriptError naming the nearest name.
-VariableName parse_variable(const std::string& text);
+VariableName parse_variable(std::string_view text);
 // Stores `value`, given in the unit of `name`, the way the host delivers the
 // variable: a catalogue name of an integer variable as a 32-bit integer (the
 // value must then be whole), everything else as a double. Throws ScriptError
@@ -49,7 +50,8 @@ void set_variable(VariableStore& store, const VariableName& name, double value);
 
 class ScriptRunner {
 public:
-    using Args = std::vector<std::string>;
+    // A line's tokens, the command's name first: views into the line.
+    using Args = std::vector<std::string_view>;
 
     // Runs the commands of the script command table (host/script/commands.h).
     ScriptRunner(Host& host, std::ostream& out);
@@ -64,18 +66,22 @@ public:
 
     // Runs the whole script; returns the process exit code.
     int run(std::istream& in, const std::string& script_name, std::ostream& err);
+    // Runs line `number` of the script; false (the message written to `err`)
+    // when it stops the run.
+    bool run_line(const std::string& line, const std::string& script_name, int number, std::ostream& err);
 
     void print(const Json& line);
     // One update cycle of every shown instance; a gauge fault ends the run.
     void update_cycle();
-    Instance& instance_arg(const std::string& text);
+    Instance& instance_arg(std::string_view text);
     // The same, for a command that reads the last update's state.
-    Instance& updated_instance_arg(const std::string& text);
+    Instance& updated_instance_arg(std::string_view text);
     Host& host() { return host_; }
     BitmapCache& bitmaps() { return bitmaps_; }
 
 private:
     void check_faults();
+    void flush_output();
 
     Host& host_;
     std::ostream& out_;
@@ -83,6 +89,7 @@ private:
     std::function<void()> after_update_;
     CommandFilter filter_;
     Args args_;  // the tokens of the line being run
+    bool printed_ = false;  // the line printed something not yet flushed
 };
 
 } // namespace panelhost

@@ -2,8 +2,11 @@
 // counted by a replaced operator new (this program's own).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "benchmarks/allocation_counter.h"
 #include "benchmarks/full_panel.h"
+#include "benchmarks/scripted_flight.h"
 #include "host/draw/bitmaps.h"
 
 namespace {
@@ -28,6 +31,22 @@ TEST(UpdateAllocations, NoneInACycleOfTheWholePanel) {
         vars.set_number(614, 300 - 0.3 * i);       // radio altitude: callouts
         panel.cycle();
     }
+    EXPECT_EQ(scope.count().allocations, 0u) << scope.count().bytes << " bytes";
+}
+
+// A script's `set` lines allocate nothing once the runner's tokens have been
+// that long: names, aliases and ids, whole and decimal values (a scripted
+// flight's lines without its updates, run twice: counted the second time).
+TEST(UpdateAllocations, NoneInTheSetLinesOfAScriptedFlight) {
+    FullPanel& panel = FullPanel::shared();
+    std::vector<std::string> lines;
+    std::istringstream flight(benchsupport::scripted_flight(200) + "set 61 99.5\nset 0x3D 12\nseti 279 1\n");
+    for (std::string line; std::getline(flight, line);)
+        if (line != "update") lines.push_back(line);
+    std::ostringstream err;
+    for (const std::string& line : lines) ASSERT_TRUE(panel.runner().run_line(line, "flight", 1, err)) << err.str();
+    const AllocationScope scope;
+    for (const std::string& line : lines) panel.runner().run_line(line, "flight", 1, err);
     EXPECT_EQ(scope.count().allocations, 0u) << scope.count().bytes << " bytes";
 }
 
