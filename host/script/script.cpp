@@ -275,6 +275,7 @@ public:
                 return true;
             }
             line.append(from, left);
+            at_ = held_.size();  // taken: a last line without its newline is returned once
             if (!refill()) return !line.empty();
         }
     }

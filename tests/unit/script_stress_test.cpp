@@ -99,3 +99,39 @@ TEST_F(ScriptStress, RandomScriptsNeverCrash) {
 }
 
 } // namespace
+
+namespace {
+
+// The script's lines as the runner reads them from a stream: a last line
+// without its newline runs once, blank tails and lone blanks are nothing, and
+// a stream that ends mid-token still ends.
+struct LinesCase {
+    const char* name;
+    const char* script;
+    const char* out;  // what `get` prints
+    int status;
+};
+
+class ScriptLines : public LoadedVandorModule {};
+
+TEST_F(ScriptLines, EveryLineRunsOnceWhateverEndsTheStream) {
+    const LinesCase cases[] = {
+        {"newline_at_end", "set airspeed 3\nget airspeed\n", "{\"get\":\"airspeed\",\"id\":61,\"value\":3.0}\n", 0},
+        {"no_newline_at_end", "set airspeed 3\nget airspeed", "{\"get\":\"airspeed\",\"id\":61,\"value\":3.0}\n", 0},
+        {"blank_at_end", "set airspeed 4\nget airspeed ", "{\"get\":\"airspeed\",\"id\":61,\"value\":4.0}\n", 0},
+        {"update_and_blank", "update ", "", 0},
+        {"only_blanks", "   ", "", 0},
+        {"crlf", "set airspeed 5\r\nget airspeed\r\n", "{\"get\":\"airspeed\",\"id\":61,\"value\":5.0}\n", 0},
+        {"comment_without_newline", "# the end", "", 0},
+        {"bad_last_line", "set airspeed 6\nget airspeed\nnosuch", "{\"get\":\"airspeed\",\"id\":61,\"value\":6.0}\n", 1},
+    };
+    for (const LinesCase& c : cases) {
+        std::ostringstream out, err;
+        panelhost::ScriptRunner runner(host(), out);
+        std::istringstream in(c.script);
+        EXPECT_EQ(runner.run(in, c.name, err), c.status) << c.name << ": " << err.str();
+        EXPECT_EQ(out.str(), c.out) << c.name;
+    }
+}
+
+} // namespace
