@@ -507,17 +507,37 @@ MMRESULT WINAPI watched_mmio_close(HMMIO file, UINT flags) {
 
 HWND(WINAPI* g_find_window)(LPCSTR, LPCSTR) = nullptr;
 
-// FindWindowA among this process's top-level windows only.
+// FindWindowA among this process's top-level windows only. EnumWindows works
+// on a snapshot of the list, so another process's windows closing meanwhile
+// cannot end the search early.
+struct OwnWindowSearch {
+    LPCSTR window_class;
+    LPCSTR title;
+    DWORD self;
+    HWND found;
+};
+
+BOOL CALLBACK match_own_window(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<OwnWindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.self) return TRUE;
+    char text[256] = {};
+    if (search.window_class != nullptr &&
+        (GetClassNameA(window, text, sizeof text) == 0 || _stricmp(text, search.window_class) != 0))
+        return TRUE;
+    if (search.title != nullptr && (GetWindowTextA(window, text, sizeof text), std::strcmp(text, search.title) != 0))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
 HWND WINAPI watched_find_window(LPCSTR window_class, LPCSTR title) {
-    const DWORD self = GetCurrentProcessId();
-    HWND found = g_find_window(window_class, title);
-    for (int guard = 0; found != nullptr && guard < 4096; ++guard) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(found, &owner);
-        if (owner == self) return found;
-        found = FindWindowExA(nullptr, found, window_class, title);
-    }
-    return nullptr;
+    // A class given as an atom is the system's to compare.
+    if (IS_INTRESOURCE(window_class)) return g_find_window(window_class, title);
+    OwnWindowSearch search{window_class, title, GetCurrentProcessId(), nullptr};
+    EnumWindows(match_own_window, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 struct Watch {
