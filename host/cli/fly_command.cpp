@@ -3,8 +3,8 @@
 //                [--callouts CALLOUTS.csv] [--plot PLOT.png [--plot-vars NAME,...]]
 //
 // Flies the panel through the flight and writes what it showed and said: an
-// H.264 MP4 with the callouts as its sound (ffmpeg, fed raw frames through a
-// pipe by a thread of their own), PNG frames, the sound alone as 16-bit PCM,
+// H.264 MP4 with the callouts as its sound (encoded by libx264 in a thread of
+// its own, put in the MP4 with the sound by ffmpeg), PNG frames, the sound alone as 16-bit PCM,
 // the timeline of what was heard (printed, and as CSV), a plot of the
 // flight's variables with the sounds and key events marked. The CSV and the
 // panel are read whole first: a bad file writes nothing. Every file is made
@@ -34,6 +34,7 @@
 #include "host/panel/canvas.h"
 #include "host/script/commands.h"
 #include "host/script/script.h"
+#include "host/flight/h264.h"
 #include "host/flight/video.h"
 #include "host/flight/wav.h"
 #include "platform/standin_mixer.h"
@@ -117,19 +118,13 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-// The frames come as planar YUV 4:2:0 of even sides (Yuv420Frame); x264's
-// fastest preset, tuned for drawn pictures with large flat areas.
-std::vector<std::string> encode_arguments(int width, int height, double fps, const std::string& out) {
+// The H.264 stream (no timestamps of its own: one frame every 1/fps s) and the sound into the MP4.
+std::vector<std::string> mux_arguments(const std::string& video, double fps, const std::string& sound,
+                                       const std::string& out) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.6g", fps);
-    return {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
-            "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0",
-            "-an", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-crf", "23",
-            "-pix_fmt", "yuv420p", "-f", "mp4", ffmpeg_file_argument(out)};
-}
-
-std::vector<std::string> mux_arguments(const std::string& video, const std::string& sound, const std::string& out) {
-    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", ffmpeg_file_argument(video),
+    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "h264", "-framerate", rate,
+            "-i", ffmpeg_file_argument(video),
             "-i", ffmpeg_file_argument(sound), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
             "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
 }
@@ -263,7 +258,7 @@ int fly(const FlyOptions& o) {
             return 2;
         }
     }
-    // A dead encoder must be an error we report, not a signal that ends us.
+    // A dead ffmpeg must be an error we report, not a signal that ends us.
     ::signal(SIGPIPE, SIG_IGN);
 
     standin::clear_played();
@@ -299,17 +294,13 @@ int fly(const FlyOptions& o) {
                 fs::remove(e.path(), ec);
         }
     }
-    ChildProcess encoder;
     std::string error;
-    std::optional<Yuv420Frame> yuv;
-    std::optional<FrameWriter> writer;  // before the encoder ends
+    std::optional<H264Writer> writer;
     if (!o.video.empty()) {
-        yuv.emplace(canvas.width(), canvas.height());
-        if (!encoder.start(ffmpeg, encode_arguments(yuv->width(), yuv->height(), o.fps, work->file("video.mp4")),
-                           error))
-            throw PanelError(error);
-        writer.emplace(encoder, yuv->bytes().size());
+        writer.emplace(canvas.width(), canvas.height(), o.fps, work->file("video.h264"));
+        if (!writer->open(error)) throw PanelError(error);
     }
+    std::vector<FrameRect> changed;
 
     // Without frames to show, the flight is only played (a timeline, a plot, the sound).
     const bool drawn = writer || !o.frames.empty();
@@ -328,10 +319,9 @@ int fly(const FlyOptions& o) {
             if (!canvas.write_png((fs::path(o.frames) / name).string(), error)) throw PanelError(error);
         }
         if (writer) {
-            // Only what the frame changed is converted again.
-            for (const PanelCanvas::Rect& r : canvas.changed())
-                yuv->convert(canvas.pixels(), canvas.stride(), r.x, r.y, r.w, r.h);
-            if (!writer->write(yuv->bytes().data(), error)) throw PanelError(error);
+            changed.clear();
+            for (const PanelCanvas::Rect& r : canvas.changed()) changed.push_back({r.x, r.y, r.w, r.h});
+            if (!writer->write(canvas.pixels(), canvas.stride(), changed, error)) throw PanelError(error);
         }
         progress.update(frame + 1);
     }
@@ -352,10 +342,8 @@ int fly(const FlyOptions& o) {
     if (!o.video.empty()) {
         if (!writer->finish(error)) throw PanelError(error);
         writer.reset();
-        if (const int status = encoder.finish(); status != 0)
-            throw PanelError("ffmpeg could not encode the video (exit status " + std::to_string(status) + ")");
         ChildProcess mux;
-        if (!mux.start(ffmpeg, mux_arguments(work->file("video.mp4"), work->file("sound.wav"), work->file("out.mp4")),
+        if (!mux.start(ffmpeg, mux_arguments(work->file("video.h264"), o.fps, work->file("sound.wav"), work->file("out.mp4")),
                        error))
             throw PanelError(error);
         if (const int status = mux.finish(); status != 0)

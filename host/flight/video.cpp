@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <libyuv/convert.h>
+
 extern char** environ;
 
 namespace panelhost {
@@ -142,28 +144,15 @@ void Yuv420Frame::convert(const unsigned char* pixels, int stride, int x, int y,
     unsigned char* const luma = bytes_.data();
     unsigned char* const u_plane = luma + static_cast<std::size_t>(width_) * height_;
     unsigned char* const v_plane = u_plane + static_cast<std::size_t>(width_ / 2) * (height_ / 2);
-    // Blocks wholly inside the picture: both rows and columns at hand.
+    // Blocks wholly inside the picture, both rows and columns at hand: libyuv's
+    // SIMD conversion (each 2 x 2 block on its own, so a part is the part of the whole).
     const int inner_x1 = std::min(x1, picture_w_ / 2 * 2), inner_y1 = std::min(y1, picture_h_ / 2 * 2);
-    for (int by = y0; by < inner_y1; by += 2) {
-        const auto* top = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(by) * stride);
-        const auto* bottom = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(by + 1) * stride);
-        unsigned char* const y_top = luma + static_cast<std::size_t>(by) * width_;
-        unsigned char* const y_bottom = y_top + width_;
-        unsigned char* const u_row = u_plane + static_cast<std::size_t>(by / 2) * (width_ / 2);
-        unsigned char* const v_row = v_plane + static_cast<std::size_t>(by / 2) * (width_ / 2);
-        for (int bx = x0; bx < inner_x1; bx += 2) {
-            const std::uint32_t a = top[bx], b = top[bx + 1], c = bottom[bx], d = bottom[bx + 1];
-            y_top[bx] = luma_of(a);
-            y_top[bx + 1] = luma_of(b);
-            y_bottom[bx] = luma_of(c);
-            y_bottom[bx + 1] = luma_of(d);
-            const int sr = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
-            const int sg = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
-            const int sb = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
-            u_row[bx / 2] = u_of(sr, sg, sb);
-            v_row[bx / 2] = v_of(sr, sg, sb);
-        }
-    }
+    if (inner_x1 > x0 && inner_y1 > y0)
+        libyuv::ARGBToI420(pixels + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4, stride,
+                           luma + static_cast<std::size_t>(y0) * width_ + x0, width_,
+                           u_plane + static_cast<std::size_t>(y0 / 2) * (width_ / 2) + x0 / 2, width_ / 2,
+                           v_plane + static_cast<std::size_t>(y0 / 2) * (width_ / 2) + x0 / 2, width_ / 2,
+                           inner_x1 - x0, inner_y1 - y0);
     // The blocks at an odd right or bottom edge: the pixels in the padding are black.
     for (int by = y0; by < y1; by += 2) {
         for (int bx = by < inner_y1 ? std::max(x0, inner_x1) : x0; bx < x1; bx += 2) {
@@ -185,69 +174,6 @@ void Yuv420Frame::convert(const unsigned char* pixels, int stride, int x, int y,
             u_plane[c] = u_of(sr, sg, sb);
             v_plane[c] = v_of(sr, sg, sb);
         }
-    }
-}
-
-FrameWriter::FrameWriter(ChildProcess& child, std::size_t frame_bytes, int slots)
-    : child_(child), frame_bytes_(frame_bytes),
-      slots_(static_cast<std::size_t>(std::max(1, slots)), std::vector<unsigned char>(frame_bytes)),
-      thread_([this] { run(); }) {}
-
-FrameWriter::~FrameWriter() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-bool FrameWriter::write(const unsigned char* frame, std::string& error) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return failed_ || count_ < slots_.size(); });
-    if (failed_) {
-        error = error_;
-        return false;
-    }
-    std::vector<unsigned char>& slot = slots_[(first_ + count_) % slots_.size()];
-    lock.unlock();
-    // The slot is ours until it is counted in: the writer takes only counted ones.
-    std::memcpy(slot.data(), frame, frame_bytes_);
-    lock.lock();
-    ++count_;
-    changed_.notify_all();
-    return true;
-}
-
-bool FrameWriter::finish(std::string& error) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return failed_ || count_ == 0; });
-    if (failed_) {
-        error = error_;
-        return false;
-    }
-    return true;
-}
-
-void FrameWriter::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return closing_ || count_ > 0; });
-        if (count_ == 0 || failed_) return;  // closing, everything written (or nothing more can be)
-        const std::vector<unsigned char>& slot = slots_[first_];
-        lock.unlock();
-        std::string error;
-        const bool ok = child_.write(slot.data(), frame_bytes_, error);
-        lock.lock();
-        if (!ok) {
-            failed_ = true;
-            error_ = error;
-        } else {
-            first_ = (first_ + 1) % slots_.size();
-            --count_;
-        }
-        changed_.notify_all();
-        if (!ok) return;
     }
 }
 

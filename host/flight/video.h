@@ -1,14 +1,11 @@
-// The external encoder: ffmpeg, found on PATH, run with an argument vector
-// (never through a shell) and fed raw frames through a pipe, by a thread of
-// their own while the next frames are drawn.
+// The external program that makes the MP4: ffmpeg, found on PATH, run with
+// an argument vector (never through a shell); and the frames as the encoder
+// takes them.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace panelhost {
@@ -62,36 +59,6 @@ private:
     int picture_w_, picture_h_;
     int width_, height_;
     std::vector<unsigned char> bytes_;
-};
-
-// Writes frames of one size to a program's input from a thread of its own:
-// write() copies the frame into a free slot (waiting while all are full) and
-// returns, so drawing and writing go on side by side.
-class FrameWriter {
-public:
-    FrameWriter(ChildProcess& child, std::size_t frame_bytes, int slots = 8);
-    ~FrameWriter();  // waits for the frames handed over, or for the program's end
-    FrameWriter(const FrameWriter&) = delete;
-    FrameWriter& operator=(const FrameWriter&) = delete;
-
-    // False with `error` set when the program no longer reads.
-    bool write(const unsigned char* frame, std::string& error);
-    // Waits until every frame is written; false with `error` set as write().
-    bool finish(std::string& error);
-
-private:
-    void run();
-
-    ChildProcess& child_;
-    std::size_t frame_bytes_;
-    std::vector<std::vector<unsigned char>> slots_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t first_ = 0, count_ = 0;  // frames waiting, from slot first_
-    bool closing_ = false;
-    bool failed_ = false;
-    std::string error_;
-    std::thread thread_;
 };
 
 } // namespace panelhost

@@ -211,6 +211,49 @@ TEST_F(Fly, TheVideoHasAFrameForEveryTickOfTheFlight) {
     EXPECT_EQ(files(), (std::vector<std::string>{"flight.csv", "flight.mp4", "panel.cfg"}));  // no work folder left
 }
 
+// The video shows what was drawn: every frame, decoded, is the PNG frame of
+// its tick within the coder's loss, block by block. The encoder is told
+// which blocks stayed the same and copies them from the frame before, so a
+// block taken for unchanged while it changed (the radio altimeter's needle
+// turning, the altimeter's drums) stands out as a block far from its picture.
+TEST_F(Fly, EveryVideoFrameIsItsDrawnFrameBlockByBlock) {
+    Outcome r;
+    fly(kThroughThreeHeights, "-o " + (dir_ / "flight.mp4").string() + " --frames " + (dir_ / "frames").string(), r);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto decoded = [&](const std::string& input, const char* name) {
+        const Outcome o = run("ffmpeg -v error -nostdin " + input + " -f rawvideo -pix_fmt rgb24 " + (dir_ / name).string());
+        EXPECT_EQ(o.status, 0) << o.output;
+        return read_file(dir_ / name);
+    };
+    const std::vector<unsigned char> video = decoded("-i " + (dir_ / "flight.mp4").string(), "video.rgb");
+    const std::vector<unsigned char> drawn =
+        decoded("-framerate 18 -i " + (dir_ / "frames" / "frame_%05d.png").string(), "drawn.rgb");
+    constexpr int kWidth = 260, kHeight = 130, kBlock = 16;  // the window of the test's panel
+    constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 3;
+    ASSERT_EQ(video.size(), 346 * kFrameBytes);
+    ASSERT_EQ(drawn.size(), video.size());
+    double worst = 0;
+    std::string where;
+    for (std::size_t frame = 0; frame < 346; ++frame)
+        for (int by = 0; by < kHeight; by += kBlock)
+            for (int bx = 0; bx < kWidth; bx += kBlock) {
+                long sum = 0, count = 0;
+                for (int y = by; y < std::min(kHeight, by + kBlock); ++y)
+                    for (int x = bx * 3; x < std::min(kWidth, bx + kBlock) * 3; ++x, ++count) {
+                        const std::size_t at = frame * kFrameBytes + (std::size_t{static_cast<unsigned>(y)} * kWidth * 3) + x;
+                        sum += std::abs(int{video[at]} - int{drawn[at]});
+                    }
+                const double mean = double(sum) / count;
+                if (mean > worst) {
+                    worst = mean;
+                    where = "frame " + std::to_string(frame) + ", block at " + std::to_string(bx) + ", " +
+                            std::to_string(by);
+                }
+            }
+    std::printf("largest mean difference of a block: %.2f (%s)\n", worst, where.c_str());
+    EXPECT_LE(worst, 6.0) << where;
+}
+
 TEST_F(Fly, FramesAtTheirOwnRate) {
     Outcome r;
     fly("t,614\n0,100\n1.05,90\n", "--fps 10 --frames " + (dir_ / "frames").string(), r);
