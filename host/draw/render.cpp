@@ -348,10 +348,48 @@ RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const st
     return result;
 }
 
+namespace {
+
+// The box `b` of an image surface's pixels, row after row, into `out`.
+void save_box(cairo_surface_t* s, const PictureBox& b, std::vector<std::uint32_t>& out) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    out.resize(static_cast<std::size_t>(b.w) * b.h);
+    for (int row = 0; row < b.h; ++row)
+        std::memcpy(out.data() + static_cast<std::size_t>(row) * b.w,
+                    data + static_cast<std::ptrdiff_t>(b.y + row) * stride + b.x * 4, static_cast<std::size_t>(b.w) * 4);
+}
+
+// The smallest box holding every pixel of box `b` that differs from
+// `before` (save_box's); empty when none does.
+PictureBox differing_box(cairo_surface_t* s, const PictureBox& b, const std::vector<std::uint32_t>& before) {
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int x0 = b.w, x1 = -1, y0 = -1, y1 = -1;
+    for (int row = 0; row < b.h; ++row) {
+        const auto* now = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(b.y + row) * stride) + b.x;
+        const std::uint32_t* was = before.data() + static_cast<std::size_t>(row) * b.w;
+        if (std::memcmp(now, was, static_cast<std::size_t>(b.w) * 4) == 0) continue;
+        if (y0 < 0) y0 = row;
+        y1 = row;
+        int left = 0, right = b.w - 1;
+        while (now[left] == was[left]) ++left;
+        while (now[right] == was[right]) --right;
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+    }
+    if (y0 < 0) return {};
+    return {b.x + x0, b.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+} // namespace
+
 // What the renderer keeps of one instance.
 struct GaugeRenderer::Kept {
     std::vector<ElementState> state;   // the frame's
     Surface picture;                   // the frame
+    std::vector<std::uint32_t> before; // the redrawn box as it was, row after row
     std::size_t static_count = 0;      // static layers in `base`
     Surface base;
     RenderResult base_result;          // missing bitmaps of the static layers
@@ -435,6 +473,8 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
             }
         }
     }
+    // What the box held, to find what the drawing really changed in it.
+    if (!whole) save_box(k.picture.get(), changed, k.before);
     {
         Context cr(cairo_create(k.picture.get()));
         if (!whole) {
@@ -450,6 +490,9 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
                       f.result);
     }
     cairo_surface_flush(k.picture.get());
+    // Elements that moved less than a pixel's worth, drawn again the same:
+    // only the box round the pixels that differ is new.
+    if (!whole) changed = differing_box(k.picture.get(), changed, k.before);
     k.state = instance.state;
     f.result.width = w;
     f.result.height = h;
