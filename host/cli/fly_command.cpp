@@ -13,6 +13,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/fly_command.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -127,6 +128,15 @@ std::vector<std::string> mux_arguments(const std::string& video, double fps, con
             "-i", ffmpeg_file_argument(video),
             "-i", ffmpeg_file_argument(sound), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
             "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
+}
+
+// The cores this process may run on (taskset narrows them), at most 4: more
+// lanes than that wait on the encoder.
+int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 4);
 }
 
 // An option's number, from `low` to `high`; a usage error otherwise.
@@ -273,7 +283,8 @@ int fly(const FlyOptions& o) {
     }
     FlightPlayer& player = *made;
     player.advance_to_frame(0);
-    PanelCanvas canvas(run, o.panel.panel);
+    // The gauges of a frame drawn side by side on the cores this process may use.
+    PanelCanvas canvas(run, o.panel.panel, usable_cores());
     for (const std::string& n : canvas.take_notes()) std::cerr << "panelhost: " << n << "\n";
 
     std::optional<WorkFolder> work;

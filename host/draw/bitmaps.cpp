@@ -85,6 +85,11 @@ std::optional<Bitmap> decode_bitmap(std::span<const unsigned char> bytes, std::s
 }
 
 const Bitmap* BitmapCache::get(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return get_locked(id);
+}
+
+const Bitmap* BitmapCache::get_locked(int id) {
     auto it = cache_.find(id);
     if (it == cache_.end()) {
         std::optional<Bitmap> decoded;
@@ -98,10 +103,11 @@ const Bitmap* BitmapCache::get(int id) {
 }
 
 const LayerPixels* BitmapCache::layer(int id, BitmapLayer layer) {
+    std::lock_guard<std::mutex> lock(mutex_);
     const auto key = std::make_pair(id, layer);
     auto it = layers_.find(key);
     if (it != layers_.end()) return &it->second;
-    const Bitmap* b = get(id);
+    const Bitmap* b = get_locked(id);
     if (b == nullptr) return nullptr;
     LayerPixels out;
     out.width = b->width;

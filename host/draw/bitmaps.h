@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,13 +50,17 @@ struct LayerPixels {
 class BitmapCache {
 public:
     explicit BitmapCache(const LoadedModule& module) : module_(module) {}
-    // Null when missing or undecodable.
+    // Null when missing or undecodable. Threads may ask at once: what is
+    // given stays where it is while the cache lives.
     const Bitmap* get(int id);
     const LayerPixels* layer(int id, BitmapLayer layer);
     bool exists(int id) const { return bitmap_resource(module_, id).has_value(); }
 
 private:
+    const Bitmap* get_locked(int id);
+
     const LoadedModule& module_;
+    std::mutex mutex_;
     std::map<int, std::optional<Bitmap>> cache_;
     std::map<std::pair<int, BitmapLayer>, LayerPixels> layers_;
 };

@@ -396,17 +396,27 @@ struct GaugeRenderer::Kept {
     Frame frame;
 };
 
-GaugeRenderer::GaugeRenderer(BitmapCache& bitmaps, bool opaque_root)
-    : surfaces_(std::make_unique<SurfaceSource>(bitmaps)), opaque_root_(opaque_root) {}
+GaugeRenderer::GaugeRenderer(BitmapCache& bitmaps, bool opaque_root, int lanes) : opaque_root_(opaque_root) {
+    for (int i = 0; i < std::max(1, lanes); ++i) surfaces_.push_back(std::make_unique<SurfaceSource>(bitmaps));
+}
 
 GaugeRenderer::~GaugeRenderer() = default;
 
-void GaugeRenderer::forget(int instance_id) { kept_.erase(instance_id); }
+void GaugeRenderer::forget(int instance_id) {
+    std::lock_guard<std::mutex> lock(kept_mutex_);
+    kept_.erase(instance_id);
+}
 
-const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
-    std::unique_ptr<Kept>& slot = kept_[instance.id];
+GaugeRenderer::Kept& GaugeRenderer::kept(int instance_id) {
+    std::lock_guard<std::mutex> lock(kept_mutex_);
+    std::unique_ptr<Kept>& slot = kept_[instance_id];
     if (!slot) slot = std::make_unique<Kept>();
-    Kept& k = *slot;
+    return *slot;
+}
+
+const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance, int lane) {
+    Kept& k = kept(instance.id);
+    SurfaceSource& surfaces = *surfaces_.at(static_cast<std::size_t>(lane));
     Frame& f = k.frame;
     if (k.picture && f.result.ok && same_elements(k.state, instance.state, instance.state.size()) &&
         k.state.size() == instance.state.size()) {
@@ -417,7 +427,7 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
     const bool last_ok = f.result.ok;
     f.redrawn = true;
     f.result = RenderResult{};
-    const Bitmap* background = background_of(instance, surfaces_->bitmaps(), f.result);
+    const Bitmap* background = background_of(instance, surfaces.bitmaps(), f.result);
     if (background == nullptr) {
         k.picture.reset();
         f.surface = nullptr;
@@ -443,7 +453,7 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
         k.base.reset(cairo_image_surface_create(format, w, h));
         k.base_result = RenderResult{};
         Context cr(cairo_create(k.base.get()));
-        draw_elements(*surfaces_, instance.state, 0, static_count, cr.get(), opaque_root_, k.base_result);
+        draw_elements(surfaces, instance.state, 0, static_count, cr.get(), opaque_root_, k.base_result);
         cairo_surface_flush(k.base.get());
         k.static_count = static_count;
         whole = true;
@@ -456,15 +466,15 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
         changed = {};
         for (std::size_t i = static_count; i < instance.state.size(); ++i) {
             if (same_picture(k.state[i], instance.state[i])) continue;
-            changed = unite(changed, element_box(*surfaces_, k.state[i], all), all);
-            changed = unite(changed, element_box(*surfaces_, instance.state[i], all), all);
+            changed = unite(changed, element_box(surfaces, k.state[i], all), all);
+            changed = unite(changed, element_box(surfaces, instance.state[i], all), all);
         }
         // An element is drawn whole or not at all: cairo's filters place a
         // picture cut by a clip a rounding apart from the picture drawn whole.
         for (bool grown = !changed.empty(); grown;) {
             grown = false;
             for (std::size_t i = static_count; i < instance.state.size(); ++i) {
-                const PictureBox b = element_box(*surfaces_, instance.state[i], all);
+                const PictureBox b = element_box(surfaces, instance.state[i], all);
                 const PictureBox u = unite(changed, b, all);
                 if (overlap(changed, b) && (u.x != changed.x || u.y != changed.y || u.w != changed.w || u.h != changed.h)) {
                     changed = u;
@@ -486,7 +496,7 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance) {
         cairo_paint(cr.get());
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
         f.result.missing_bitmaps = k.base_result.missing_bitmaps;
-        draw_elements(*surfaces_, instance.state, static_count, instance.state.size(), cr.get(), opaque_root_,
+        draw_elements(surfaces, instance.state, static_count, instance.state.size(), cr.get(), opaque_root_,
                       f.result);
     }
     cairo_surface_flush(k.picture.get());

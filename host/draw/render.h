@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/draw/bitmaps.h"
 #include "host/core/host.h"
@@ -69,7 +71,8 @@ struct PictureBox {
 // renderer serves one module's instances (by instance id).
 class GaugeRenderer {
 public:
-    explicit GaugeRenderer(BitmapCache& bitmaps, bool opaque_root = true);
+    // `lanes`: how many threads may draw at once (frame()).
+    explicit GaugeRenderer(BitmapCache& bitmaps, bool opaque_root = true, int lanes = 1);
     ~GaugeRenderer();
     GaugeRenderer(const GaugeRenderer&) = delete;
     GaugeRenderer& operator=(const GaugeRenderer&) = delete;
@@ -86,8 +89,11 @@ public:
         PictureBox changed;
     };
 
-    // The instance's picture of its last state.
-    const Frame& frame(const Instance& instance);
+    // The instance's picture of its last state. Threads may draw different
+    // instances at once, each in a lane of its own (0 to lanes - 1): a lane
+    // has its own cairo surfaces of the bitmaps, which cairo does not share
+    // safely between threads.
+    const Frame& frame(const Instance& instance, int lane = 0);
 
     // The picture painted onto a caller's context with its top left corner
     // at (x, y) in the context's user space.
@@ -107,8 +113,10 @@ public:
 
 private:
     struct Kept;
-    std::unique_ptr<SurfaceSource> surfaces_;
+    Kept& kept(int instance_id);
+    std::vector<std::unique_ptr<SurfaceSource>> surfaces_;  // by lane
     bool opaque_root_;
+    std::mutex kept_mutex_;
     std::map<int, std::unique_ptr<Kept>> kept_;
 };
 

@@ -3,13 +3,19 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <tuple>
 
 #include "host/draw/fonts.h"
@@ -23,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxSide = kMaxWindowSide;
+constexpr int kMaxLanes = 16;
 // Where no background bitmap is: a dark panel grey.
 constexpr double kPanelGrey = 0.22;
 
@@ -112,7 +119,83 @@ std::pair<int, int> declared_window_size(const PanelWindow& window, const Bitmap
     return {0, 0};
 }
 
-PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path) : run_(run) {
+// Runs a job on every index of 0 to n - 1, once each, on the calling thread
+// (lane 0) and threads of its own (lanes 1 on), each taking the next index
+// not yet taken. The first exception a job throws is thrown again by run().
+class PanelCanvas::Lanes {
+public:
+    explicit Lanes(int lanes) {
+        for (int lane = 1; lane < lanes; ++lane) threads_.emplace_back([this, lane] { work(lane); });
+    }
+    ~Lanes() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Lanes(const Lanes&) = delete;
+    Lanes& operator=(const Lanes&) = delete;
+
+    void run(std::size_t n, const std::function<void(std::size_t, int)>& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &job;
+            n_ = n;
+            next_ = 0;
+            busy_ = static_cast<int>(threads_.size());
+            failure_ = nullptr;
+            ++round_;
+        }
+        start_.notify_all();
+        take(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void take(int lane) {
+        for (std::size_t i = next_++; i < n_; i = next_++) {
+            try {
+                (*job_)(i, lane);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+            }
+        }
+    }
+    void work(int lane) {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                start_.wait(lock, [&] { return closing_ || round_ != seen; });
+                if (closing_) return;
+                seen = round_;
+            }
+            take(lane);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--busy_ == 0) done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    const std::function<void(std::size_t, int)>* job_ = nullptr;
+    std::size_t n_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::uint64_t round_ = 0;
+    int busy_ = 0;
+    bool closing_ = false;
+    std::exception_ptr failure_;
+};
+
+PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path, int lanes)
+    : run_(run), lanes_(std::clamp(lanes, 1, kMaxLanes)) {
     const PanelWindow& window = run.window();
     std::optional<Bitmap> background;
     if (!window.file.empty()) {
@@ -168,7 +251,30 @@ void PanelCanvas::draw() {
     std::vector<PlacedGauge>& gauges = run_.gauges();
     scaled_.resize(gauges.size());
     shown_.resize(gauges.size());
+    drawn_now_.assign(gauges.size(), Drawn{});
     changed_.clear();
+    // Each module's renderer is made first; then the gauges are drawn, side
+    // by side when there are lanes, as long as no two share an instance.
+    bool apart = true;
+    std::vector<const Instance*> instances;
+    for (const PlacedGauge& g : gauges) {
+        if (g.config->invisible() || g.instance == nullptr || !g.instance->updated) continue;
+        std::unique_ptr<GaugeRenderer>& renderer = renderers_[g.module];
+        if (!renderer) renderer = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false, lanes_);
+        instances.push_back(g.instance);
+    }
+    std::sort(instances.begin(), instances.end());
+    apart = std::adjacent_find(instances.begin(), instances.end()) == instances.end();
+    const std::function<void(std::size_t, int)> job = [this](std::size_t i, int lane) {
+        drawn_now_[i].now = shown(i, lane, drawn_now_[i]);
+    };
+    if (lanes_ > 1 && apart) {
+        if (!workers_) workers_ = std::make_unique<Lanes>(lanes_);
+        workers_->run(gauges.size(), job);
+    } else {
+        for (std::size_t i = 0; i < gauges.size(); ++i) job(i, 0);
+    }
+
     const auto mark = [this](const Rect& r) {
         const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
         const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
@@ -176,15 +282,22 @@ void PanelCanvas::draw() {
     };
     if (!drawn_) mark({0, 0, width_, height_});
     for (std::size_t i = 0; i < gauges.size(); ++i) {
-        bool redrawn = false;
-        const Shown now = shown(i, redrawn);
+        const Drawn& d = drawn_now_[i];
+        // What to tell, in panel order: each missing bitmap once.
+        for (int id : d.missing) {
+            if (std::find(reported_.begin(), reported_.end(), id) != reported_.end()) continue;
+            reported_.push_back(id);
+            notes_.push_back(gauges[i].config->key + ": drawn without bitmap " + std::to_string(id));
+        }
+        if (!d.failure.empty()) notes_.push_back(d.failure);
+        const Shown& now = d.now;
         Shown& last = shown_[i];
         const bool same_box = now.box.x == last.box.x && now.box.y == last.box.y && now.box.w == last.box.w &&
                               now.box.h == last.box.h;
         if (drawn_ && (now.kind != last.kind || now.picture != last.picture || !same_box)) {
             if (!same_box) mark(last.box);
             mark(now.box);
-        } else if (drawn_ && redrawn) {
+        } else if (drawn_ && d.redrawn) {
             mark(now.changed);
         }
         last = now;
@@ -194,22 +307,17 @@ void PanelCanvas::draw() {
     cairo_surface_flush(canvas_);
 }
 
-PanelCanvas::Shown PanelCanvas::shown(std::size_t index, bool& redrawn) {
+PanelCanvas::Shown PanelCanvas::shown(std::size_t index, int lane, Drawn& drawn) {
     const PlacedGauge& g = run_.gauges()[index];
     if (g.config->invisible()) return {};
     const Shown box{Shown::Kind::box, nullptr, {g.x, g.y, g.w, g.h}};
     if (g.instance == nullptr || !g.instance->updated) return box;
+    bool& redrawn = drawn.redrawn;
     // The gauge at its own size, kept by its module's renderer between frames.
-    std::unique_ptr<GaugeRenderer>& renderer = renderers_[g.module];
-    if (!renderer) renderer = std::make_unique<GaugeRenderer>(*g.module->bitmaps, false);
-    const GaugeRenderer::Frame& f = renderer->frame(*g.instance);
-    for (int id : f.result.missing_bitmaps) {
-        if (std::find(reported_.begin(), reported_.end(), id) != reported_.end()) continue;
-        reported_.push_back(id);
-        notes_.push_back(g.config->key + ": drawn without bitmap " + std::to_string(id));
-    }
+    const GaugeRenderer::Frame& f = renderers_.at(g.module)->frame(*g.instance, lane);
+    drawn.missing = f.result.missing_bitmaps;
     if (!f.result.ok || f.surface == nullptr) {
-        notes_.push_back(g.config->key + ": cannot draw " + shown_text(g.label) + ": " + f.result.error);
+        drawn.failure = g.config->key + ": cannot draw " + shown_text(g.label) + ": " + f.result.error;
         return box;
     }
     if (g.w > kMaxSide || g.h > kMaxSide) {

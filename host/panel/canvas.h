@@ -60,8 +60,10 @@ struct PanelLineError : PanelError {
 
 class PanelCanvas {
 public:
-    // After the run's first tick (the gauges' sizes are known then).
-    PanelCanvas(PanelRun& run, const std::string& panel_path);
+    // After the run's first tick (the gauges' sizes are known then). With
+    // `lanes` above 1 the gauges of a frame are drawn side by side by that
+    // many threads (this one among them); the pictures are the same.
+    PanelCanvas(PanelRun& run, const std::string& panel_path, int lanes = 1);
     ~PanelCanvas();
     PanelCanvas(const PanelCanvas&) = delete;
     PanelCanvas& operator=(const PanelCanvas&) = delete;
@@ -95,7 +97,15 @@ private:
         Rect box;
         Rect changed;  // where redrawn: the part of the box that changed since the last frame
     };
-    Shown shown(std::size_t index, bool& redrawn);
+    // A gauge's part of a frame: what it shows and what to tell of it.
+    struct Drawn {
+        Shown now;
+        bool redrawn = false;
+        std::vector<int> missing;  // bitmaps drawn without
+        std::string failure;       // why it could not be drawn
+    };
+    class Lanes;
+    Shown shown(std::size_t index, int lane, Drawn& drawn);
     void compose(const Rect& r);
     void paint(cairo_t* cr, const PlacedGauge& g, const Shown& s);
     void draw_box(cairo_t* cr, const PlacedGauge& g);
@@ -113,6 +123,9 @@ private:
     };
     std::vector<Scaled> scaled_;  // by the gauge's place in the panel
     std::vector<Shown> shown_;    // the last frame's, likewise
+    std::vector<Drawn> drawn_now_;  // this frame's, likewise
+    int lanes_ = 1;
+    std::unique_ptr<Lanes> workers_;
     bool drawn_ = false;
     std::vector<Rect> changed_;
 };

@@ -42,9 +42,10 @@ bool inside(const std::vector<panelhost::PanelCanvas::Rect>& rects, int x, int y
     return false;
 }
 
-// Flies the panel of `panel_path` through `csv`, checking
-// every `step`th frame against a canvas drawn from scratch.
-void fly_and_compare(const std::string& panel_path, const std::string& csv, int step, int max_frames) {
+// Flies the panel of `panel_path` through `csv` on a canvas drawing on
+// `lanes` threads, checking every `step`th frame against a canvas drawn
+// from scratch on one.
+void fly_and_compare(const std::string& panel_path, const std::string& csv, int step, int max_frames, int lanes = 1) {
     std::ifstream in(panel_path);
     const panelhost::PanelParse parse = panelhost::parse_panel_config(in);
     ASSERT_FALSE(parse.has_errors());
@@ -53,7 +54,7 @@ void fly_and_compare(const std::string& panel_path, const std::string& csv, int 
     panelhost::PanelRun run(parse.config.windows.at(0), {module_folder()});
     panelhost::FlightPlayer player(flight, run, 18);
     player.advance_to_frame(0);
-    panelhost::PanelCanvas kept(run, panel_path);
+    panelhost::PanelCanvas kept(run, panel_path, lanes);
     panelhost::Yuv420Frame yuv(kept.width(), kept.height());
     std::vector<std::uint32_t> last;
     const int frames = std::min(player.frame_count(), max_frames);
@@ -90,6 +91,14 @@ TEST(PanelCanvas, TheDemoApproachKeptIsTheDemoApproachComposedWhole) {
     std::ifstream csv(fs::path(VANDOR_SOURCE_DIR) / "demo" / "approach.csv");
     const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
     fly_and_compare((fs::path(VANDOR_SOURCE_DIR) / "demo" / "panel.cfg").string(), text, 30, 300);
+}
+
+// The gauges of each frame drawn side by side by three threads (as `fly`
+// draws on the cores it has): the same window, frame after frame.
+TEST(PanelCanvas, TheDemoApproachDrawnOnThreeThreadsIsTheDemoApproachComposedWhole) {
+    std::ifstream csv(fs::path(VANDOR_SOURCE_DIR) / "demo" / "approach.csv");
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    fly_and_compare((fs::path(VANDOR_SOURCE_DIR) / "demo" / "panel.cfg").string(), text, 10, 300, 3);
 }
 
 TEST(PanelCanvas, OverlappingGaugesAndBoxesOfAnOddSizedWindowKeptAreComposedWhole) {
