@@ -39,10 +39,12 @@ public:
     VariableStore& operator=(const VariableStore&) = delete;
 
     void set_number(std::int32_t id, double value) {
-        Bytes b{};
-        std::memcpy(b.data(), &value, sizeof value);
-        slot(id) = b;
-        if (!integer_ids_.empty()) integer_ids_.erase(id);
+        // A script's common line: an id of the flat table, no integers set.
+        if (flat(id) && integer_ids_.empty()) {
+            std::memcpy(flat_data_ + id, &value, sizeof value);
+            return;
+        }
+        set_number_elsewhere(id, value);
     }
     void set_integer(std::int32_t id, std::int32_t value) {
         Bytes b{};
@@ -83,6 +85,7 @@ public:
 
 private:
     void fill_logged_or_other(gauge::VarRecord& record) const;
+    void set_number_elsewhere(std::int32_t id, double value);
 
     static bool flat(std::int32_t id) { return id > 0 && id < kFlatIds; }
     Bytes& slot(std::int32_t id) { return flat(id) ? flat_data_[static_cast<std::size_t>(id)] : others_[id]; }

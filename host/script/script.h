@@ -80,6 +80,8 @@ public:
     BitmapCache& bitmaps() { return bitmaps_; }
 
 private:
+    // run_line's work on a line followed by a NUL or its newline.
+    bool run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err);
     void check_faults();
     void flush_output();
 
