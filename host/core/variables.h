@@ -55,7 +55,10 @@ public:
 
     // From now on every id that is filled (source variables and lookup_var)
     // is added to `log`; null stops that. For tests of what the gauges read.
-    void set_read_log(std::set<std::int32_t>* log) { read_log_ = log; }
+    void set_read_log(std::set<std::int32_t>* log) {
+        read_log_ = log;
+        filled_inline_ = log == nullptr ? static_cast<std::uint32_t>(kFlatIds) : 0;
+    }
 
     // The value last set (an integer as a double; 0 when never set), and
     // whether the host delivers it as an integer.
@@ -71,7 +74,7 @@ public:
     void fill(gauge::VarRecord& record) const {
         std::memcpy(&record.host_previous, &record.value, sizeof record.host_previous);
         const auto index = static_cast<std::uint32_t>(record.id);
-        if (index < static_cast<std::uint32_t>(kFlatIds) && read_log_ == nullptr) {
+        if (index < filled_inline_) {
             // Moved as one 8-byte word, bits unchanged: as two 4-byte moves
             // (what a copy of bytes becomes in a 32-bit build) the 8-byte
             // read of the value that follows at once stalls the processor.
@@ -100,6 +103,9 @@ private:
     Bytes* flat_data_;         // flat_'s entries (which never move), or the shared table
     std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
+    // Ids below this are filled from the flat table at once: all of it, or
+    // none while a read log is kept (every fill then goes by the log).
+    std::uint32_t filled_inline_ = static_cast<std::uint32_t>(kFlatIds);
     std::set<std::int32_t> integer_ids_;  // delivered as integers (for reading back, not for filling)
 };
 

@@ -98,8 +98,8 @@ const char* token_end(const char* p, const char* end) {
     }
 }
 
-// The tokens of one line, written over the vector's entries (grown only when
-// a line has more tokens than any before it) and cut to their count at the end.
+// The tokens of one line, written over the vector's entries from the first
+// on (it grows only when a line has more tokens than any before it).
 class TokenWriter {
 public:
     explicit TokenWriter(std::vector<std::string_view>& tokens)
@@ -108,7 +108,7 @@ public:
         if (next_ == limit_) grow();
         *next_++ = std::string_view(from, static_cast<std::size_t>(to - from));
     }
-    void finish() { tokens_.resize(static_cast<std::size_t>(next_ - tokens_.data())); }
+    std::size_t count() const { return static_cast<std::size_t>(next_ - tokens_.data()); }
 
 private:
     [[gnu::noinline]] void grow() {
@@ -123,10 +123,11 @@ private:
     std::string_view* limit_;
 };
 
+// The line's tokens into the first entries of `tokens`; returns their count.
 // The byte after the line (a string's NUL, a script's newline) stops every
 // scan at its end: the byte loops test each byte once, against a table, and
 // the end only where they stop.
-inline void tokenize_view(std::string_view line, std::vector<std::string_view>& tokens) {
+inline std::size_t tokenize_view(std::string_view line, std::vector<std::string_view>& tokens) {
     TokenWriter out(tokens);
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -134,10 +135,7 @@ inline void tokenize_view(std::string_view line, std::vector<std::string_view>& 
         while (byte_class(p) == kBlank) ++p;
         switch (byte_class(p)) {
         case kStop:
-            if (p == end) {
-                out.finish();
-                return;
-            }
+            if (p == end) return out.count();
             [[fallthrough]];
         case kPart: {  // a token up to a blank or a comment (a quote inside it is its own)
             const char* const from = p;
@@ -146,14 +144,10 @@ inline void tokenize_view(std::string_view line, std::vector<std::string_view>& 
             break;
         }
         case kComment:
-            out.finish();
-            return;
+            return out.count();
         case kQuote: {
             const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
-            if (close == nullptr) {
-                out.finish();
-                throw ScriptError("unclosed double quote");
-            }
+            if (close == nullptr) throw ScriptError("unclosed double quote");
             out.put(p + 1, close);
             p = close + 1;
             break;
@@ -164,7 +158,9 @@ inline void tokenize_view(std::string_view line, std::vector<std::string_view>& 
 
 } // namespace
 
-void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens) { tokenize_view(line, tokens); }
+void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens) {
+    tokens.resize(tokenize_view(line, tokens));
+}
 
 std::vector<std::string> tokenize(const std::string& line) {
     std::vector<std::string_view> views;
@@ -392,13 +388,11 @@ bool ScriptRunner::run_line(const std::string& line, const std::string& script_n
 
 bool ScriptRunner::run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err) {
     try {
-        tokenize_view(line, args_);
-        const Args& args = args_;
+        const Args args(tokens_.data(), tokenize_view(line, tokens_));
         if (args.empty()) return true;
-        const CommandSpec* spec = find_script_command(args[0]);
+        const auto [spec, count] = find_script_command(args[0]);
         if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
         if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-        const ArgumentCount count = script_argument_count(*spec);
         if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
         if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
         // Each line's output leaves at once (a reader of a pipe sees it);
