@@ -4,8 +4,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace panelhost {
 namespace {
@@ -225,28 +227,126 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
 }
 
 // Every script line and timeline column names a variable: names and ids are
-// looked up in tables made when the program is compiled, an open hash of the
-// names and aliases and a table by id, not by a walk of the catalogue.
+// looked up in tables made when the program is compiled, a hash of the names
+// and aliases and a table by id, not by a walk of the catalogue.
 constexpr std::uint32_t kNoVariable = 0xFFFF;
 constexpr std::size_t kIdSlots = 1024;  // above every catalogued id
-constexpr std::size_t kNameSlots = 256;  // a power of two, more than twice the names and aliases
 
-// A name's slot from its length and its first, second and last characters
-// (names that share them go to the next free slots).
-constexpr std::uint32_t name_hash(std::size_t length, char first, char second, char last) {
-    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)); };
-    return (static_cast<std::uint32_t>(length) * 131u + byte(first) * 31u + byte(second) * 7u + byte(last) * 3u) *
-           2654435761u >> 24;
-}
-constexpr std::uint32_t name_hash(std::string_view text) {
-    return text.size() < 2 ? name_hash(text.size(), text.empty() ? '\0' : text[0], '\0', '\0')
-                           : name_hash(text.size(), text[0], text[1], text.back());
+// The aliases' texts, NAME_SUFFIX one after the other: what a name slot of
+// an alias compares with.
+constexpr std::size_t kAliasBytes = [] {
+    std::size_t n = 0;
+    for (const VariableInfo& v : kVariables)
+        if (!v.suffix.empty()) n += v.name.size() + 1 + v.suffix.size();
+    return n;
+}();
+constexpr auto kAliasText = [] {
+    std::array<char, kAliasBytes> text{};
+    std::size_t at = 0;
+    for (const VariableInfo& v : kVariables) {
+        if (v.suffix.empty()) continue;
+        for (char c : v.name) text[at++] = c;
+        text[at++] = '_';
+        for (char c : v.suffix) text[at++] = c;
+    }
+    return text;
+}();
+
+// A name's slot: its bytes, eight at a time, mixed into one word, and that
+// word's top bits after a multiplier chosen when the table is made so that no
+// two names or aliases share a slot: a lookup reads one slot and compares one
+// text.
+constexpr std::size_t kHashSlots = 4096;  // a power of two: room enough for a multiplier without collisions
+constexpr int kHashBits = 12;
+static_assert(std::size_t{1} << kHashBits == kHashSlots);
+
+// N bytes as a little-endian word: one load at run time, the same value when
+// the table is made.
+template <std::size_t N>
+constexpr std::uint64_t load_bytes(const char* p) {
+    if (std::is_constant_evaluated()) {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < N; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        return w;
+    }
+    std::conditional_t<N == 8, std::uint64_t, std::uint32_t> w;
+    static_assert(sizeof w == N);
+    std::memcpy(&w, p, N);
+    return w;
 }
 
-struct NameSlot {
-    std::uint16_t variable = kNoVariable;  // index in kVariables
+// The text's bytes as a few words, never read past its end: whole words and
+// a last one that overlaps the one before; a short text as two overlapping
+// halves, or byte by byte.
+template <class Take>
+constexpr void for_each_word(std::string_view text, Take take) {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) take(load_bytes<8>(p + i));
+        take(load_bytes<8>(p + n - 8));
+    } else if (n >= 4) {
+        take(load_bytes<4>(p) | load_bytes<4>(p + n - 4) << 32);
+    } else {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        take(w);
+    }
+}
+
+constexpr std::uint32_t name_hash(std::uint64_t multiplier, std::string_view text) {
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = text.size();
+    for_each_word(text, [&](std::uint64_t w) { h = (h ^ w) * kMix; });
+    return static_cast<std::uint32_t>(((h ^ (h >> 29)) * multiplier) >> (64 - kHashBits));
+}
+
+struct NameKey {
+    const char* text = nullptr;  // the name or alias (not terminated)
+    std::uint16_t length = 0;
+    std::uint16_t variable = 0;  // index in kVariables
     bool alias = false;
 };
+
+constexpr std::size_t kNameKeys = [] {
+    std::size_t n = 0;
+    for (const VariableInfo& v : kVariables) n += v.suffix.empty() ? 1 : 2;
+    return n;
+}();
+
+// Every name and alias, and the hash's slots: each holds 1 + the index of
+// the key there, 0 for none.
+struct NameTable {
+    std::uint64_t multiplier = 0;
+    std::array<NameKey, kNameKeys> keys{};
+    std::array<std::uint8_t, kHashSlots> slots{};
+};
+static_assert(kNameKeys < 255);
+
+// The first multiplier (odd, from the golden ratio's on) that gives every
+// name and alias a slot of its own.
+constexpr NameTable kNameTable = [] {
+    NameTable table;
+    std::size_t n = 0, alias_at = 0;
+    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+        const VariableInfo& v = kVariables[i];
+        table.keys[n++] = {v.name.data(), static_cast<std::uint16_t>(v.name.size()), static_cast<std::uint16_t>(i), false};
+        if (v.suffix.empty()) continue;
+        const std::size_t length = v.name.size() + 1 + v.suffix.size();
+        table.keys[n++] = {kAliasText.data() + alias_at, static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(i), true};
+        alias_at += length;
+    }
+    for (table.multiplier = 0x9E3779B97F4A7C15ull;; table.multiplier += 2) {
+        table.slots.fill(0);
+        bool unique = true;
+        for (std::size_t k = 0; k < n && unique; ++k) {
+            std::uint8_t& slot = table.slots[name_hash(table.multiplier, {table.keys[k].text, table.keys[k].length})];
+            unique = slot == 0;
+            slot = static_cast<std::uint8_t>(k + 1);
+        }
+        if (unique) return table;
+    }
+}();
 
 constexpr auto kIdTable = [] {
     std::array<std::uint16_t, kIdSlots> table{};
@@ -256,26 +356,20 @@ constexpr auto kIdTable = [] {
     return table;
 }();
 
-constexpr auto kNameTable = [] {
-    std::array<NameSlot, kNameSlots> table{};
-    const auto put = [&](std::uint32_t h, std::size_t variable, bool alias) {
-        std::size_t at = h & (kNameSlots - 1);
-        while (table[at].variable != kNoVariable) at = (at + 1) & (kNameSlots - 1);
-        table[at] = {static_cast<std::uint16_t>(variable), alias};
-    };
-    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-        const VariableInfo& v = kVariables[i];
-        put(name_hash(v.name), i, false);
-        if (!v.suffix.empty())
-            put(name_hash(v.name.size() + 1 + v.suffix.size(), v.name[0], v.name[1], v.suffix.back()), i, true);
+// The key's text is `text` (of the key's length): compared word by word as
+// the hash read them.
+bool same_text(const NameKey& key, std::string_view text) {
+    if (key.length != text.size()) return false;
+    const char* k = key.text;
+    const char* t = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load_bytes<8>(k + i) != load_bytes<8>(t + i)) return false;
+        return load_bytes<8>(k + n - 8) == load_bytes<8>(t + n - 8);
     }
-    return table;
-}();
-static_assert(std::size(kVariables) * 2 * 2 <= kNameSlots);
-
-bool names_alias(std::string_view text, const VariableInfo& v) {
-    return !v.suffix.empty() && text.size() == v.name.size() + 1 + v.suffix.size() && text.starts_with(v.name) &&
-           text[v.name.size()] == '_' && text.ends_with(v.suffix);
+    if (n >= 4) return load_bytes<4>(k) == load_bytes<4>(t) && load_bytes<4>(k + n - 4) == load_bytes<4>(t + n - 4);
+    return std::string_view(k, n) == text;
 }
 
 bool looks_numeric(std::string_view text) {
@@ -317,19 +411,22 @@ const VariableInfo* find_variable_id(std::int32_t id) {
     return i == kNoVariable ? nullptr : &kVariables[i];
 }
 
+std::optional<VariableName> find_variable_name(std::string_view text) {
+    const std::uint8_t slot = kNameTable.slots[name_hash(kNameTable.multiplier, text)];
+    if (slot == 0) return std::nullopt;
+    const NameKey& key = kNameTable.keys[slot - 1];
+    if (!same_text(key, text)) return std::nullopt;
+    const VariableInfo& v = kVariables[key.variable];
+    return VariableName{v.id, &v, true, key.alias};
+}
+
 std::optional<VariableName> resolve_variable(std::string_view text) {
     if (looks_numeric(text)) {
         const std::optional<std::int32_t> id = parse_id(text);
         if (!id) return std::nullopt;
         return VariableName{*id, find_variable_id(*id), false, false};
     }
-    for (std::size_t at = name_hash(text) & (kNameSlots - 1); kNameTable[at].variable != kNoVariable;
-         at = (at + 1) & (kNameSlots - 1)) {
-        const VariableInfo& v = kVariables[kNameTable[at].variable];
-        if (!kNameTable[at].alias ? text == v.name : names_alias(text, v))
-            return VariableName{v.id, &v, true, kNameTable[at].alias};
-    }
-    return std::nullopt;
+    return find_variable_name(text);
 }
 
 const VariableInfo* find_variable(std::string_view name_or_id) {
@@ -337,8 +434,6 @@ const VariableInfo* find_variable(std::string_view name_or_id) {
     return name ? name->info : nullptr;
 }
 
-double to_host(const VariableInfo& variable, double friendly) { return friendly * variable.scale + variable.offset; }
-double from_host(const VariableInfo& variable, double host) { return (host - variable.offset) / variable.scale; }
 
 std::string alias_name(const VariableInfo& variable) {
     if (variable.suffix.empty()) return {};
@@ -359,9 +454,6 @@ std::string unknown_variable_message(std::string_view text) {
     return "unknown variable \"" + std::string(text) + "\" (nearest name: " + nearest_variable_name(text) + ")";
 }
 
-double host_value(const VariableName& name, double value) {
-    return name.friendly && name.info != nullptr ? to_host(*name.info, value) : value;
-}
 
 const GaugeInfo* find_gauge_info(std::string_view name) {
     std::string_view module;

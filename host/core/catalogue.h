@@ -113,8 +113,8 @@ const VariableInfo* find_variable(std::string_view name_or_id);
 const VariableInfo* find_variable_id(std::int32_t id);
 
 // Conversions between the friendly unit and the host's.
-double to_host(const VariableInfo& variable, double friendly);
-double from_host(const VariableInfo& variable, double host);
+inline double to_host(const VariableInfo& variable, double friendly) { return friendly * variable.scale + variable.offset; }
+inline double from_host(const VariableInfo& variable, double host) { return (host - variable.offset) / variable.scale; }
 // NAME_SUFFIX, or empty when the variable has no friendly alias.
 std::string alias_name(const VariableInfo& variable);
 
@@ -143,9 +143,13 @@ struct VariableName {
 // None when `text` is neither a number nor a catalogued name; a number that
 // does not fit in 32 bits is none too.
 std::optional<VariableName> resolve_variable(std::string_view text);
+// The same for a plain name or an alias alone (a number is none).
+std::optional<VariableName> find_variable_name(std::string_view text);
 // The message for a text that resolve_variable refused, naming the nearest name.
 std::string unknown_variable_message(std::string_view text);
 // The value the host holds for `value` given in the name's unit.
-double host_value(const VariableName& name, double value);
+inline double host_value(const VariableName& name, double value) {
+    return name.friendly && name.info != nullptr ? to_host(*name.info, value) : value;
+}
 
 } // namespace panelhost

@@ -1,5 +1,6 @@
 #include "host/core/host_rules.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -107,7 +108,9 @@ double needle_rotation(gauge::PixelPoint position, const gauge::NonlinearityRow*
     return between_rows(table, seg, from, normalize_degrees(to - from), value);
 }
 
-void NeedleDirections::compute(int row, gauge::PixelPoint point) {
+// Apart from the rotation's path (which then keeps few registers): a row's
+// direction is computed again only when its point moved.
+[[gnu::noinline]] void NeedleDirections::compute(int row, gauge::PixelPoint point) {
     Row& r = rows_[static_cast<std::size_t>(row)];
     r.point = point;
     r.direction = direction_degrees(position_, point);
@@ -117,13 +120,17 @@ void NeedleDirections::compute(int row, gauge::PixelPoint point) {
     if (row > 0) rows_[static_cast<std::size_t>(row) - 1].sweep_known = false;
 }
 
+[[gnu::noinline]] void NeedleDirections::reset(gauge::PixelPoint position, int rows) {
+    position_ = position;
+    rows_.assign(static_cast<std::size_t>(rows), Row{});
+    last_ = Between{};
+}
+
 double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::NonlinearityRow* table, int rows,
                                   double value) {
     if (table == nullptr || rows <= 0) return normalize_degrees(value);
-    if (rows_.size() != static_cast<std::size_t>(rows) || position.x != position_.x || position.y != position_.y) {
-        position_ = position;
-        rows_.assign(static_cast<std::size_t>(rows), Row{});
-    }
+    if (rows_.size() != static_cast<std::size_t>(rows) || position.x != position_.x || position.y != position_.y)
+        reset(position, rows);
     if (rows == 1) {
         refresh(0, table);
         return rows_[0].direction;
@@ -136,7 +143,12 @@ double NeedleDirections::rotation(gauge::PixelPoint position, const gauge::Nonli
         a.sweep = normalize_degrees(rows_[static_cast<std::size_t>(seg) + 1].direction - a.direction);  // clockwise
         a.sweep_known = true;
     }
-    return between_rows(table, seg, a.direction, a.sweep, value);
+    const Between now{seg, std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(table[seg].value),
+                      std::bit_cast<std::uint64_t>(table[seg + 1].value), std::bit_cast<std::uint64_t>(a.direction),
+                      std::bit_cast<std::uint64_t>(a.sweep)};
+    if (now == last_) return last_rotation_;
+    last_ = now;
+    return last_rotation_ = between_rows(table, seg, a.direction, a.sweep, value);
 }
 
 } // namespace panelhost

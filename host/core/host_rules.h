@@ -12,10 +12,11 @@
 namespace panelhost {
 
 // Degrees reduced to [0, 360). NaN stays NaN. Inline for the common case, a
-// value already inside the turn (the update path reduces a few a cycle).
+// value already inside the turn, zero included (the update path reduces a
+// few a cycle, and many a needle at rest reads 0).
 double reduce_degrees(double degrees);
 inline double normalize_degrees(double degrees) {
-    if (degrees > 0 && degrees < 360.0) return degrees;
+    if (degrees >= 0 && degrees < 360.0) return degrees + 0.0;  // + 0: a negative zero is 0, as reduced
     return reduce_degrees(degrees);
 }
 
@@ -55,9 +56,21 @@ private:
         if (!r.known || r.point.x != p.x || r.point.y != p.y) compute(row, p);
     }
     void compute(int row, gauge::PixelPoint point);
+    void reset(gauge::PixelPoint position, int rows);
+
+    // What the last rotation between two rows was computed from, as bits
+    // (a NaN or a zero's sign counts as itself): a needle whose value and
+    // rows are as they were turns as it did, without the arithmetic again.
+    struct Between {
+        int segment = -1;
+        std::uint64_t value = 0, from_value = 0, to_value = 0, direction = 0, sweep = 0;
+        bool operator==(const Between&) const = default;
+    };
 
     gauge::PixelPoint position_{0, 0};
     std::vector<Row> rows_;
+    Between last_;
+    double last_rotation_ = 0;
 };
 
 // 0-based image of an icon, or none for a negative or undefined value: the

@@ -39,10 +39,12 @@ public:
     VariableStore& operator=(const VariableStore&) = delete;
 
     void set_number(std::int32_t id, double value) {
-        Bytes b{};
-        std::memcpy(b.data(), &value, sizeof value);
-        slot(id) = b;
-        if (!integer_ids_.empty()) integer_ids_.erase(id);
+        // A script's common line: an id of the flat table, no integers set.
+        if (flat(id) && integer_ids_.empty()) {
+            std::memcpy(flat_data_ + id, &value, sizeof value);
+            return;
+        }
+        set_number_elsewhere(id, value);
     }
     void set_integer(std::int32_t id, std::int32_t value) {
         Bytes b{};
@@ -53,7 +55,10 @@ public:
 
     // From now on every id that is filled (source variables and lookup_var)
     // is added to `log`; null stops that. For tests of what the gauges read.
-    void set_read_log(std::set<std::int32_t>* log) { read_log_ = log; }
+    void set_read_log(std::set<std::int32_t>* log) {
+        read_log_ = log;
+        filled_inline_ = log == nullptr ? static_cast<std::uint32_t>(kFlatIds) : 0;
+    }
 
     // The value last set (an integer as a double; 0 when never set), and
     // whether the host delivers it as an integer.
@@ -69,7 +74,7 @@ public:
     void fill(gauge::VarRecord& record) const {
         std::memcpy(&record.host_previous, &record.value, sizeof record.host_previous);
         const auto index = static_cast<std::uint32_t>(record.id);
-        if (index < static_cast<std::uint32_t>(kFlatIds) && read_log_ == nullptr) {
+        if (index < filled_inline_) {
             // Moved as one 8-byte word, bits unchanged: as two 4-byte moves
             // (what a copy of bytes becomes in a 32-bit build) the 8-byte
             // read of the value that follows at once stalls the processor.
@@ -83,6 +88,7 @@ public:
 
 private:
     void fill_logged_or_other(gauge::VarRecord& record) const;
+    void set_number_elsewhere(std::int32_t id, double value);
 
     static bool flat(std::int32_t id) { return id > 0 && id < kFlatIds; }
     Bytes& slot(std::int32_t id) { return flat(id) ? flat_data_[static_cast<std::size_t>(id)] : others_[id]; }
@@ -97,6 +103,9 @@ private:
     Bytes* flat_data_;         // flat_'s entries (which never move), or the shared table
     std::map<std::int32_t, Bytes> others_;
     std::set<std::int32_t>* read_log_ = nullptr;
+    // Ids below this are filled from the flat table at once: all of it, or
+    // none while a read log is kept (every fill then goes by the log).
+    std::uint32_t filled_inline_ = static_cast<std::uint32_t>(kFlatIds);
     std::set<std::int32_t> integer_ids_;  // delivered as integers (for reading back, not for filling)
 };
 

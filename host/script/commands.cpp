@@ -31,7 +31,7 @@ namespace panelhost {
 namespace {
 
 using enum CommandKind;
-using Args = std::vector<std::string_view>;
+using Args = ScriptArgs;
 
 // --- Handlers of both benches -------------------------------------------------
 
@@ -289,19 +289,12 @@ constexpr auto kScriptArgumentCounts = [] {
 
 std::span<const CommandSpec> script_commands() { return kScriptCommands; }
 
-const CommandSpec* find_script_command(std::string_view name) {
-    for (const CommandSpec& c : kScriptCommands)
-        if (name == c.name) return &c;
-    return nullptr;
-}
-
 ArgumentCount argument_count(const CommandSpec& command) { return count_arguments(command.arguments); }
 
-ArgumentCount script_argument_count(const CommandSpec& command) {
-    const std::span<const CommandSpec> rows = kScriptCommands;
-    if (&command >= rows.data() && &command < rows.data() + rows.size())
-        return kScriptArgumentCounts[static_cast<std::size_t>(&command - rows.data())];
-    return argument_count(command);
+ScriptCommand find_script_command(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kScriptCommands); ++i)
+        if (name == kScriptCommands[i].name) return {&kScriptCommands[i], kScriptArgumentCounts[i]};
+    return {};
 }
 
 std::string usage(const CommandSpec& command) {

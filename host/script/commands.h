@@ -24,7 +24,8 @@ class ScriptRunner;
 enum class CommandKind { kScript, kSubcommand };
 
 // A script command's handler: the line's tokens, the command's name first.
-using ScriptHandler = void (*)(ScriptRunner& runner, const std::vector<std::string_view>& args);
+using ScriptArgs = std::span<const std::string_view>;
+using ScriptHandler = void (*)(ScriptRunner& runner, const ScriptArgs& args);
 // A subcommand's entry point (argv[0] is its name); returns the exit code.
 using SubcommandMain = int (*)(int argc, char** argv);
 
@@ -43,8 +44,6 @@ struct CommandSpec {
 
 // The script commands, with their handlers.
 std::span<const CommandSpec> script_commands();
-// The script command of that name, or null.
-const CommandSpec* find_script_command(std::string_view name);
 
 // How many arguments the row's argument text allows.
 struct ArgumentCount {
@@ -52,9 +51,14 @@ struct ArgumentCount {
     std::size_t max = 0;  // SIZE_MAX: no limit
 };
 ArgumentCount argument_count(const CommandSpec& command);
-// The same for a row of script_commands(), read from its text when the
-// program is compiled: a script checks it on every line.
-ArgumentCount script_argument_count(const CommandSpec& command);
+
+// A script command by name, with its argument count (read from its row's
+// text when the program is compiled: a script checks it on every line).
+struct ScriptCommand {
+    const CommandSpec* spec = nullptr;  // null: no script command has that name
+    ArgumentCount count;
+};
+ScriptCommand find_script_command(std::string_view name);
 
 // "click ID X Y [FLAGS]"; a subcommand: "panelhost NAME ARGUMENTS".
 std::string usage(const CommandSpec& command);

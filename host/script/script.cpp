@@ -23,21 +23,25 @@ bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
 // The value of a short decimal ("-12.375": a sign, at most 15 digits, a
 // point), none for any other text. Its digits make a whole number below
 // 2^53 and its power of ten is exact, so one division gives the correctly
-// rounded value, the one strtod gives.
+// rounded value, the one strtod gives. One pass: each byte is a digit, the
+// one point or the end of the fast path.
 std::optional<double> short_decimal(const char* p, const char* end) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p != end && *p == '-';
-    if (negative) ++p;
+    p += negative;
     const char* const first = p;
+    const char* point = end;  // none yet
     std::uint64_t whole = 0;
-    for (; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    const char* const point = p;
-    if (p != end && *p == '.')
-        for (++p; p != end && byte_is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    const auto digits = (p - first) - (point != p);
-    const auto decimals = point != p ? p - point - 1 : 0;
-    if (p != end || digits == 0 || digits > 15) return std::nullopt;
-    const double v = static_cast<double>(whole) / kPowers[decimals];
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) whole = whole * 10 + digit;
+        else if (*p == '.' && point == end) point = p;
+        else return std::nullopt;
+    }
+    const bool has_point = point != end;
+    const auto digits = (end - first) - has_point;
+    if (digits == 0 || digits > 15) return std::nullopt;
+    const double v = static_cast<double>(whole) / kPowers[has_point ? end - point - 1 : 0];
     return negative ? -v : v;
 }
 } // namespace
@@ -66,65 +70,96 @@ std::string token_text(std::string_view token) {
 namespace {
 
 // How the tokenizer reads each byte: a blank between tokens, the comment
-// mark, a double quote, or part of a token.
-enum : unsigned char { kPart, kBlank, kComment, kQuote };
+// mark, a double quote, a stop (the NUL or newline just after the line, a
+// token's byte within it), or part of a token.
+enum : unsigned char { kPart, kBlank, kComment, kQuote, kStop };
 constexpr auto kByteClass = [] {
     std::array<unsigned char, 256> c{};
     c[' '] = c['\t'] = c['\r'] = kBlank;
     c['#'] = kComment;
     c['"'] = kQuote;
+    c['\0'] = c['\n'] = kStop;
     return c;
 }();
-unsigned char byte_class(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
-// The bytes that end a token: a blank, the comment mark, and the string's
-// terminating NUL (a NUL within the line is part of its token).
+unsigned char byte_class(const char* p) { return kByteClass[static_cast<unsigned char>(*p)]; }
+// The bytes that end a token: a blank, the comment mark and the stops.
 constexpr auto kEndsToken = [] {
     std::array<bool, 256> e{};
-    e[' '] = e['\t'] = e['\r'] = e['#'] = e['\0'] = true;
+    for (std::size_t i = 0; i < e.size(); ++i) e[i] = kByteClass[i] != kPart && kByteClass[i] != kQuote;
     return e;
 }();
+
+// The first byte from `p` on that ends a token, past stops within the line.
+const char* token_end(const char* p, const char* end) {
+    for (;;) {
+        while (!kEndsToken[static_cast<unsigned char>(*p)]) ++p;
+        if (p == end || byte_class(p) != kStop) return p;
+        ++p;
+    }
+}
+
+// The tokens of one line, written over the vector's entries from the first
+// on (it grows only when a line has more tokens than any before it).
+class TokenWriter {
+public:
+    explicit TokenWriter(std::vector<std::string_view>& tokens)
+        : tokens_(tokens), next_(tokens.data()), limit_(tokens.data() + tokens.size()) {}
+    void put(const char* from, const char* to) {
+        if (next_ == limit_) grow();
+        *next_++ = std::string_view(from, static_cast<std::size_t>(to - from));
+    }
+    std::size_t count() const { return static_cast<std::size_t>(next_ - tokens_.data()); }
+
+private:
+    [[gnu::noinline]] void grow() {
+        const std::size_t n = tokens_.size();
+        tokens_.resize(n < 4 ? 4 : 2 * n);
+        next_ = tokens_.data() + n;
+        limit_ = tokens_.data() + tokens_.size();
+    }
+
+    std::vector<std::string_view>& tokens_;
+    std::string_view* next_;
+    std::string_view* limit_;
+};
+
+// The line's tokens into the first entries of `tokens`; returns their count.
+// The byte after the line (a string's NUL, a script's newline) stops every
+// scan at its end: the byte loops test each byte once, against a table, and
+// the end only where they stop.
+inline std::size_t tokenize_view(std::string_view line, std::vector<std::string_view>& tokens) {
+    TokenWriter out(tokens);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+        while (byte_class(p) == kBlank) ++p;
+        switch (byte_class(p)) {
+        case kStop:
+            if (p == end) return out.count();
+            [[fallthrough]];
+        case kPart: {  // a token up to a blank or a comment (a quote inside it is its own)
+            const char* const from = p;
+            p = token_end(p + 1, end);
+            out.put(from, p);
+            break;
+        }
+        case kComment:
+            return out.count();
+        case kQuote: {
+            const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+            if (close == nullptr) throw ScriptError("unclosed double quote");
+            out.put(p + 1, close);
+            p = close + 1;
+            break;
+        }
+        }
+    }
+}
 
 } // namespace
 
 void tokenize_into(const std::string& line, std::vector<std::string_view>& tokens) {
-    std::size_t n = 0;
-    const auto put = [&](const char* from, const char* to) {
-        const std::string_view token(from, static_cast<std::size_t>(to - from));
-        if (n == tokens.size()) tokens.push_back(token);
-        else tokens[n] = token;
-        ++n;
-    };
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p != end) {
-        switch (byte_class(*p)) {
-        case kBlank:
-            ++p;
-            break;
-        case kComment:
-            p = end;
-            break;
-        case kQuote: {
-            const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
-            if (close == nullptr) {
-                tokens.resize(n);
-                throw ScriptError("unclosed double quote");
-            }
-            put(p + 1, close);
-            p = close + 1;
-            break;
-        }
-        default: {  // a token up to a blank or a comment (a quote inside it is its own)
-            const char* from = p;
-            do {
-                ++p;
-                while (!kEndsToken[static_cast<unsigned char>(*p)]) ++p;
-            } while (p != end && *p == '\0');
-            put(from, p);
-        }
-        }
-    }
-    tokens.resize(n);
+    tokens.resize(tokenize_view(line, tokens));
 }
 
 std::vector<std::string> tokenize(const std::string& line) {
@@ -200,25 +235,41 @@ double parse_double(std::string_view text, std::string_view what) {
     return parse_other_double(text, what);
 }
 
+namespace {
+
+// A variable named by its id (apart: its messages' strings would make every
+// named lookup's frame).
+[[gnu::noinline]] VariableName variable_by_id(std::string_view text) {
+    const std::int32_t id = int32_arg(text, "variable");
+    return VariableName{id, find_variable_id(id), false, false};
+}
+
+} // namespace
+
 VariableName parse_variable(std::string_view text) {
-    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
-        const std::int32_t id = int32_arg(text, "variable");
-        return VariableName{id, find_variable_id(id), false, false};
-    }
-    const std::optional<VariableName> name = resolve_variable(text);
+    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+'))
+        return variable_by_id(text);
+    const std::optional<VariableName> name = find_variable_name(text);
     if (!name) throw_unknown_variable(text);
     return *name;
 }
 
-void set_variable(VariableStore& store, const VariableName& name, double value) {
+namespace {
+
+// A catalogue name of an integer variable: the value delivered as that
+// integer (apart from the common line's path, with its error).
+[[gnu::noinline]] void set_integer_variable(VariableStore& store, const VariableName& name, double value) {
     const double host = host_value(name, value);
-    if (!(name.by_name && name.info != nullptr && name.info->integer)) {
-        store.set_number(name.id, host);
-        return;
-    }
     const double whole = std::nearbyint(host);
     if (!(std::fabs(host - whole) < 1e-9) || whole < INT32_MIN || whole > INT32_MAX) throw_not_integer(name, value);
     store.set_integer(name.id, static_cast<std::int32_t>(whole));
+}
+
+} // namespace
+
+void set_variable(VariableStore& store, const VariableName& name, double value) {
+    if (name.by_name && name.info != nullptr && name.info->integer) return set_integer_variable(store, name, value);
+    store.set_number(name.id, host_value(name, value));
 }
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out), bitmaps_(host.module()) {}
@@ -263,20 +314,28 @@ class LineReader {
 public:
     explicit LineReader(std::istream& in) : in_(*in.rdbuf()) {}
 
-    bool next(std::string& line) {
-        line.clear();
+    // The next line, valid until the next call, and followed by its newline
+    // or a NUL (what tokenize_view needs).
+    bool next(std::string_view& line) {
+        // A whole line in the block: a view of it.
+        if (take_line(line)) return true;
+        // The line goes on in the next block, or ends the input: its parts
+        // gathered in a string of its own.
+        gathered_.assign(held_, at_);
+        at_ = held_.size();  // taken: a last line without its newline is returned once
         for (;;) {
-            const char* from = held_.data() + at_;
-            const std::size_t left = held_.size() - at_;
-            if (const void* newline = std::memchr(from, '\n', left)) {
-                const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
-                line.append(from, length);
-                at_ += length + 1;
+            if (!refill()) {
+                line = gathered_;
+                return !gathered_.empty();
+            }
+            std::string_view rest;
+            if (take_line(rest)) {
+                gathered_.append(rest);
+                line = gathered_;
                 return true;
             }
-            line.append(from, left);
-            at_ = held_.size();  // taken: a last line without its newline is returned once
-            if (!refill()) return !line.empty();
+            gathered_.append(held_);
+            at_ = held_.size();
         }
     }
 
@@ -294,9 +353,21 @@ private:
         return !held_.empty();
     }
 
+    // The held bytes up to the next newline, which is taken too.
+    bool take_line(std::string_view& line) {
+        const char* from = held_.data() + at_;
+        const void* newline = std::memchr(from, '\n', held_.size() - at_);
+        if (newline == nullptr) return false;
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
+        line = std::string_view(from, length);
+        at_ += length + 1;
+        return true;
+    }
+
     std::streambuf& in_;
     std::string held_;  // read from the stream, not yet returned from at_ on
     std::size_t at_ = 0;
+    std::string gathered_;  // a line that spans blocks
 };
 
 } // namespace
@@ -304,22 +375,24 @@ private:
 int ScriptRunner::run(std::istream& in, const std::string& script_name, std::ostream& err) {
     if (in.rdbuf() == nullptr || !in.good()) return 0;
     LineReader lines(in);
-    std::string line;
+    std::string_view line;
     int number = 0;
     while (lines.next(line))
-        if (!run_line(line, script_name, ++number, err)) return 1;
+        if (!run_text(line, script_name, ++number, err)) return 1;
     return 0;
 }
 
 bool ScriptRunner::run_line(const std::string& line, const std::string& script_name, int number, std::ostream& err) {
+    return run_text(line, script_name, number, err);
+}
+
+bool ScriptRunner::run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err) {
     try {
-        tokenize_into(line, args_);
-        const Args& args = args_;
+        const Args args(tokens_.data(), tokenize_view(line, tokens_));
         if (args.empty()) return true;
-        const CommandSpec* spec = find_script_command(args[0]);
+        const auto [spec, count] = find_script_command(args[0]);
         if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
         if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-        const ArgumentCount count = script_argument_count(*spec);
         if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
         if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
         // Each line's output leaves at once (a reader of a pipe sees it);
@@ -329,7 +402,7 @@ bool ScriptRunner::run_line(const std::string& line, const std::string& script_n
             flush_output();
             for (const std::string& w : host_.take_warnings()) err << "panelhost: warning: " << w << '\n';
         }
-        check_faults();
+        if (host_.has_faults()) check_faults();
     } catch (const std::exception& e) {
         flush_output();
         err << script_name << ":" << number << ": " << e.what() << '\n';

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ void set_variable(VariableStore& store, const VariableName& name, double value);
 class ScriptRunner {
 public:
     // A line's tokens, the command's name first: views into the line.
-    using Args = std::vector<std::string_view>;
+    using Args = ScriptArgs;
 
     // Runs the commands of the script command table (host/script/commands.h).
     ScriptRunner(Host& host, std::ostream& out);
@@ -80,6 +81,8 @@ public:
     BitmapCache& bitmaps() { return bitmaps_; }
 
 private:
+    // run_line's work on a line followed by a NUL or its newline.
+    bool run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err);
     void check_faults();
     void flush_output();
 
@@ -88,7 +91,7 @@ private:
     BitmapCache bitmaps_;
     std::function<void()> after_update_;
     CommandFilter filter_;
-    Args args_;  // the tokens of the line being run
+    std::vector<std::string_view> tokens_;  // the tokens of the line being run, and room for more
     bool printed_ = false;  // the line printed something not yet flushed
 };
 

@@ -49,6 +49,33 @@ TEST(NeedleDirections, SameAsTheRuleForRandomTablesValuesAndChangingRecords) {
     }
 }
 
+// A needle whose value stays turns as it did, until its rows change: the
+// kept rotation follows a changed row value, point or needle position.
+TEST(NeedleDirections, ARepeatedValueFollowsChangedRecords) {
+    std::vector<NonlinearityRow> table = {{{10, 50}, 0, 0}, {{50, 10}, 50, 0}, {{90, 50}, 100, 0}, {{50, 90}, 150, 0}};
+    PixelPoint position{50, 50};
+    panelhost::NeedleDirections kept;
+    const auto same = [&](double value, const char* what) {
+        const double expected = panelhost::needle_rotation(position, table.data(), 4, value);
+        const double actual = kept.rotation(position, table.data(), 4, value);
+        EXPECT_TRUE(same_bits(expected, actual)) << what << ": " << expected << " vs " << actual;
+    };
+    for (const double value : {75.0, -0.0, 0.0, std::nan("")}) {
+        same(value, "first");
+        same(value, "again");
+        table[1].value = 40;
+        same(value, "the row's value changed");
+        table[2].value = 120;
+        same(value, "the next row's value changed");
+        table[2].point.y += 7;
+        same(value, "the next row's point moved");
+        position.x += 1;
+        same(value, "the needle moved");
+        table[1].value = 50;
+        table[2].value = 100;
+    }
+}
+
 // Degrees reduced without fmod where a value is within one turn: the same
 // bits as the reduction through fmod, for values near every edge.
 TEST(NormalizeDegrees, SameAsReducingThroughFmod) {

@@ -74,6 +74,9 @@ TEST(ScriptNumbers, TokensAroundANul) {
     EXPECT_EQ(panelhost::tokenize(std::string("x\0", 2)), (V{std::string("x\0", 2)}));
     EXPECT_EQ(panelhost::tokenize("a\"b c"), (V{"a\"b", "c"}));
     EXPECT_EQ(panelhost::tokenize("\"ab\"cd"), (V{"ab", "cd"}));
+    // A newline within a line given whole is a token's byte too (the script
+    // reader's lines end at theirs).
+    EXPECT_EQ(panelhost::tokenize("set a\nb 5\n"), (V{"set", "a\nb", "5\n"}));
 }
 
 // Every name and alias of the catalogue is found, and near misses are not.

@@ -6,6 +6,8 @@
 // overflowing float-to-int conversion or a stray write into a failure).
 #include <random>
 #include <sstream>
+#include <streambuf>
+#include <string>
 
 #include "host/script/script.h"
 #include "tests/unit/module_test_support.h"
@@ -132,6 +134,42 @@ TEST_F(ScriptLines, EveryLineRunsOnceWhateverEndsTheStream) {
         EXPECT_EQ(runner.run(in, c.name, err), c.status) << c.name << ": " << err.str();
         EXPECT_EQ(out.str(), c.out) << c.name;
     }
+}
+
+// Hands out its text a character at a time, as a pipe whose writer is slow.
+class TrickleBuffer : public std::streambuf {
+public:
+    explicit TrickleBuffer(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override { return at_ < text_.size() ? traits_type::to_int_type(text_[at_]) : traits_type::eof(); }
+    int_type uflow() override { return at_ < text_.size() ? traits_type::to_int_type(text_[at_++]) : traits_type::eof(); }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// The runner reads what the stream holds at once, 64 KiB at most: lines that
+// run on into the next read are run whole, once.
+TEST_F(ScriptLines, LinesAcrossReadsRunWhole) {
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "set airspeed " + std::to_string(i) + ".5\n";  // 180 KB: over two reads' edges
+    many += "get airspeed\n";
+    const std::string expected = "{\"get\":\"airspeed\",\"id\":61,\"value\":9999.5}\n";
+    {
+        std::ostringstream out, err;
+        panelhost::ScriptRunner runner(host(), out);
+        std::istringstream in(many);
+        EXPECT_EQ(runner.run(in, "many", err), 0) << err.str();
+        EXPECT_EQ(out.str(), expected);
+    }
+    TrickleBuffer trickle("set airspeed 12.25 # knots\nget airspeed");
+    std::istream in(&trickle);
+    std::ostringstream out, err;
+    panelhost::ScriptRunner runner(host(), out);
+    EXPECT_EQ(runner.run(in, "trickle", err), 0) << err.str();
+    EXPECT_EQ(out.str(), "{\"get\":\"airspeed\",\"id\":61,\"value\":12.25}\n");
 }
 
 } // namespace
