@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/loader.h"
@@ -51,12 +52,16 @@ public:
     explicit BitmapCache(const LoadedModule& module) : module_(module) {}
     // Null when missing or undecodable.
     const Bitmap* get(int id);
+    // A bitmap's width and height, from its headers alone; none when missing
+    // or undecodable, as get() would find it.
+    std::optional<std::pair<int, int>> size(int id);
     const LayerPixels* layer(int id, BitmapLayer layer);
     bool exists(int id) const { return bitmap_resource(module_, id).has_value(); }
 
 private:
     const LoadedModule& module_;
     std::map<int, std::optional<Bitmap>> cache_;
+    std::map<int, std::optional<std::pair<int, int>>> sizes_;
     std::map<std::pair<int, BitmapLayer>, LayerPixels> layers_;
 };
 
