@@ -138,11 +138,11 @@ namespace {
 
 // A library of the bench beside the program, by its full path (a sanitizer's
 // runtime answers dlopen itself, with its own search path); never closed.
-void* bench_library(const char* file) {
+void* bench_library(const char* file, int binding) {
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string path = ec ? std::string(file) : (program.parent_path() / file).string();
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(path.c_str(), binding | RTLD_LOCAL);
 }
 
 void* bench_library_symbol(void* library, const char* file, const char* name) {
@@ -158,12 +158,14 @@ void* bench_library_symbol(void* library, const char* file, const char* name) {
 } // namespace
 
 void* bench_rooms_symbol(const char* name) {
-    static void* const rooms = bench_library("libpanelhost_rooms.so");
+    static void* const rooms = bench_library("libpanelhost_rooms.so", RTLD_NOW);
     return bench_library_symbol(rooms, "libpanelhost_rooms.so", name);
 }
 
 void* bench_drawing_symbol(const char* name) {
-    static void* const drawing = bench_library("libpanelhost_drawing.so");
+    // A picture calls few of the functions of cairo, fontconfig and the rest:
+    // each is bound when first called rather than all of them at the start.
+    static void* const drawing = bench_library("libpanelhost_drawing.so", RTLD_LAZY);
     return bench_library_symbol(drawing, "libpanelhost_drawing.so", name);
 }
 

@@ -170,7 +170,7 @@ const LayerPixels* BitmapCache::layer(int id, BitmapLayer layer) {
     LayerPixels out;
     out.width = b->width;
     out.height = b->height;
-    out.words.resize(static_cast<std::size_t>(b->width) * b->height);
+    out.words.resize(static_cast<std::size_t>(b->width) * b->height);  // each word written below
     std::uint32_t* words = out.words.data();
     switch (layer) {
     case BitmapLayer::opaque: decode_pixels(*bytes, *b, words, layer_word<BitmapLayer::opaque>); break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,12 +38,33 @@ enum class BitmapLayer {
     mask_paint,   // a mask's own colours, neither black nor (1, 1, 1)
 };
 
+// Leaves the elements of a resized vector as they come: for buffers whose
+// every element is written next (clearing megabytes first costs time).
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A bitmap converted for drawing: 0xFFRRGGBB where a pixel shows, 0 where it
 // does not (premultiplied ARGB words, rows of exactly `width` words).
 struct LayerPixels {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> words;
 };
 
 // Decoded bitmaps of one module, each read once, and their conversions for

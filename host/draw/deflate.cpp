@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -270,6 +274,49 @@ std::size_t match_length(const unsigned char* a, const unsigned char* b, std::si
     return n;
 }
 
+// zlib's Adler-32 of the stream's bytes, 16 at a time on x86-64 (SSE2, whose 16-byte
+// aligned stack the 32-bit Windows ABI does not promise); zlib's own elsewhere.
+std::uint32_t adler32_of(const unsigned char* data, std::size_t size) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    constexpr std::uint32_t kBase = 65521;
+    constexpr std::size_t kRun = 5552 / 16 * 16;  // bytes whose sums cannot overflow before the modulo
+    std::uint64_t a = 1, b = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_weights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i high_weights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= 16) {
+        const std::size_t n = std::min(size, kRun) & ~std::size_t{15};
+        // Over a run of blocks: a gains every byte; b gains a for each byte
+        // before the run, 16 times the bytes of every earlier block of the
+        // run, and each block's bytes weighted 16 down to 1.
+        __m128i sums = zero, earlier = zero, weighted = zero;
+        for (std::size_t k = 0; k < n; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+            earlier = _mm_add_epi64(earlier, sums);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), low_weights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), high_weights));
+        }
+        std::uint64_t s[2], e[2];
+        std::uint32_t w[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s), sums);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(e), earlier);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), weighted);
+        b = (b + n * a + 16 * (e[0] + e[1]) + w[0] + w[1] + w[2] + w[3]) % kBase;
+        a = (a + s[0] + s[1]) % kBase;
+        data += n;
+        size -= n;
+    }
+    for (; size > 0; --size) {
+        a += *data++;
+        b += a;
+    }
+    return static_cast<std::uint32_t>((b % kBase) << 16 | (a % kBase));
+#else
+    return static_cast<std::uint32_t>(adler32_z(1, data, size));
+#endif
+}
+
 } // namespace
 
 void append_fast_zlib(const unsigned char* data, std::size_t size, std::string& out) {
@@ -314,7 +361,7 @@ void append_fast_zlib(const unsigned char* data, std::size_t size, std::string& 
         if (i >= size) break;
     }
     bits.finish();
-    const auto adler = static_cast<std::uint32_t>(adler32_z(1, data, size));
+    const std::uint32_t adler = adler32_of(data, size);
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(adler >> shift));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace panelhost {
@@ -114,11 +115,12 @@ std::string file_png(cairo_surface_t* surface) {
     const int stride = cairo_image_surface_get_stride(surface);
     const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
     const std::size_t channels = alpha ? 4 : 3, row_bytes = 1 + static_cast<std::size_t>(width) * channels;
-    std::vector<unsigned char> rows(row_bytes * static_cast<std::size_t>(height));
+    // Every byte is written: no need to clear it first.
+    const std::unique_ptr<unsigned char[]> rows(new unsigned char[row_bytes * static_cast<std::size_t>(height)]);
     std::vector<unsigned char> row(row_bytes - 1);
     for (int y = 0; y < height; ++y) {
         straight_row(row_of(data, stride, y), width, alpha, static_cast<int>(channels), row.data());
-        unsigned char* filtered = rows.data() + row_bytes * static_cast<std::size_t>(y);
+        unsigned char* filtered = rows.get() + row_bytes * static_cast<std::size_t>(y);
         filtered[0] = PNG_FILTER_VALUE_SUB;
         for (std::size_t i = 0; i < channels; ++i) filtered[1 + i] = row[i];
         for (std::size_t i = channels; i < row.size(); ++i)
@@ -131,10 +133,18 @@ std::string file_png(cairo_surface_t* surface) {
     header[8] = 8;  // bits per channel; then compression, filter and interlace methods 0
     header[9] = static_cast<unsigned char>(alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
     append_chunk(out, "IHDR", header, sizeof header);
-    std::string stream;
-    stream.reserve(rows.size() / 4);
-    append_fast_zlib(rows.data(), rows.size(), stream);
-    append_chunk(out, "IDAT", reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
+    // The stream straight into its IDAT chunk, whose length is known after.
+    const std::size_t rows_size = row_bytes * static_cast<std::size_t>(height);
+    out.reserve(out.size() + rows_size / 4);
+    const std::size_t idat = out.size();
+    out.append("\0\0\0\0IDAT", 8);
+    append_fast_zlib(rows.get(), rows_size, out);
+    const std::size_t length = out.size() - idat - 8;
+    auto* chunk = reinterpret_cast<unsigned char*>(out.data() + idat);
+    put_u32(chunk, static_cast<std::uint32_t>(length));
+    unsigned char crc[4];
+    put_u32(crc, crc32_of(0, chunk + 4, length + 4));
+    out.append(reinterpret_cast<const char*>(crc), 4);
     append_chunk(out, "IEND", nullptr, 0);
     return out;
 }
