@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <queue>
@@ -80,15 +81,18 @@ public:
 
     explicit BitWriter(std::string& out) : out_(out), buffer_(new unsigned char[kBlockBytes]), at_(buffer_.get()) {}
 
+    // Up to 32 bits; whole bytes go out at once, without a branch: 8 bytes
+    // are stored and the pointer moves over the whole ones (a block's buffer
+    // has room past its end for that).
     __attribute__((always_inline)) void put(std::uint32_t value, int bits) {
         acc_ |= static_cast<std::uint64_t>(value) << count_;
         count_ += bits;
-        if (count_ >= 32) {
-            for (int k = 0; k < 4; ++k) at_[k] = static_cast<unsigned char>(acc_ >> (8 * k));
-            at_ += 4;
-            acc_ >>= 32;
-            count_ -= 32;
-        }
+        static_assert(std::endian::native == std::endian::little, "the stored word's bytes in stream order");
+        std::memcpy(at_, &acc_, 8);
+        const int bytes = count_ >> 3;  // at most 4: fewer than 8 bits stay between writes
+        at_ += bytes;
+        acc_ = bytes > 0 ? acc_ >> (8 * bytes) : acc_;
+        count_ &= 7;
     }
 
     // The whole bytes so far into the output.
@@ -99,7 +103,7 @@ public:
 
     // Up to the next byte boundary, and drained.
     void finish() {
-        for (; count_ > 0; count_ -= 8, acc_ >>= 8) *at_++ = static_cast<unsigned char>(acc_);
+        if (count_ > 0) *at_++ = static_cast<unsigned char>(acc_);
         count_ = 0;
         acc_ = 0;
         drain();

@@ -104,8 +104,8 @@ void append_chunk(std::string& out, const char* type, const unsigned char* data,
 }
 
 // The file's bytes: the same colours as the live panel's PNG (RGB where the
-// picture has no alpha), each row's bytes less those of the pixel to their left, in the
-// bench's own fast deflate (host/draw/deflate.h), in one IDAT chunk.
+// picture has no alpha), in the bench's own fast deflate (host/draw/deflate.h),
+// in one IDAT chunk.
 std::string file_png(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
@@ -117,14 +117,12 @@ std::string file_png(cairo_surface_t* surface) {
     const std::size_t channels = alpha ? 4 : 3, row_bytes = 1 + static_cast<std::size_t>(width) * channels;
     // Every byte is written: no need to clear it first.
     const std::unique_ptr<unsigned char[]> rows(new unsigned char[row_bytes * static_cast<std::size_t>(height)]);
-    std::vector<unsigned char> row(row_bytes - 1);
     for (int y = 0; y < height; ++y) {
-        straight_row(row_of(data, stride, y), width, alpha, static_cast<int>(channels), row.data());
-        unsigned char* filtered = rows.get() + row_bytes * static_cast<std::size_t>(y);
-        filtered[0] = PNG_FILTER_VALUE_SUB;
-        for (std::size_t i = 0; i < channels; ++i) filtered[1 + i] = row[i];
-        for (std::size_t i = channels; i < row.size(); ++i)
-            filtered[1 + i] = static_cast<unsigned char>(row[i] - row[i - channels]);
+        // Unfiltered: the matcher finds a flat run as a repeat of the pixel to
+        // its left, and a filter pass would cost more than it saves.
+        unsigned char* row = rows.get() + row_bytes * static_cast<std::size_t>(y);
+        row[0] = PNG_FILTER_VALUE_NONE;
+        straight_row(row_of(data, stride, y), width, alpha, static_cast<int>(channels), row + 1);
     }
     std::string out("\x89PNG\r\n\x1a\n", 8);
     unsigned char header[13] = {};
