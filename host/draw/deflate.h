@@ -2,7 +2,7 @@
 // the panel's PNG files: one pass of greedy LZ77 matching with a hash of the
 // last place each 4-byte sequence was seen (no chains, no lazy matching), and
 // Huffman codes made from each block's own counts. On a panel picture it is
-// several times as fast as zlib's fastest level, its output a little larger.
+// more than twice as fast as zlib's fastest level, its output a little larger.
 #pragma once
 
 #include <cstddef>
