@@ -9,10 +9,11 @@
 
 #if PANELHOST_ROOMS_LOADED
 // The program's subcommands of the drawing, flying and serving rooms run in
-// libpanelhost_rooms.so (host/core/loader.h): each row's entry point there.
+// libpanelhost_rooms.so (host/core/loader.h): each row's entry point there;
+// `panel` and `lint` in the lean libpanelhost_drawing.so.
 #include "host/core/loader.h"
 #define NATIVE(main) rooms_main
-#define DRAWING(main) rooms_main
+#define DRAWING(main) drawing_main
 #else
 #if PANELHOST_RENDER
 #include "host/cli/panel_command.h"
@@ -37,15 +38,19 @@ namespace {
 using enum CommandKind;
 
 #if PANELHOST_ROOMS_LOADED
-int rooms_main(int argc, char** argv) {
+int library_main(void* (*symbol)(const char*), int argc, char** argv) {
     using Entry = int (*)(int, char**);
     try {
-        return reinterpret_cast<Entry>(bench_rooms_symbol("panelhost_rooms_subcommand"))(argc, argv);
+        return reinterpret_cast<Entry>(symbol("panelhost_rooms_subcommand"))(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "panelhost: " << e.what() << "\n";
         return 2;
     }
 }
+
+int rooms_main(int argc, char** argv) { return library_main(bench_rooms_symbol, argc, argv); }
+
+int drawing_main(int argc, char** argv) { return library_main(bench_drawing_symbol, argc, argv); }
 #endif
 
 int vars_main(int argc, char** argv) {

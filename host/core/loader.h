@@ -49,4 +49,10 @@ private:
 // loaded.
 void* bench_rooms_symbol(const char* name);
 
+// The same for libpanelhost_drawing.so, which holds only what `panel` and
+// `lint` need (the panel and drawing rooms with cairo, libpng and fontconfig):
+// loading the whole rooms library with its flying and serving libraries was
+// most of a one-picture run.
+void* bench_drawing_symbol(const char* name);
+
 } // namespace panelhost

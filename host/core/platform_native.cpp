@@ -134,23 +134,39 @@ void unload_module(void* handle) {
     dlclose(handle);
 }
 
-void* bench_rooms_symbol(const char* name) {
-    // Beside the program, by its full path (a sanitizer's runtime answers
-    // dlopen itself, with its own search path); never closed.
-    static void* const rooms = [] {
-        std::error_code ec;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-        const std::string path = ec ? std::string("libpanelhost_rooms.so")
-                                    : (program.parent_path() / "libpanelhost_rooms.so").string();
-        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }();
-    if (rooms == nullptr) {
+namespace {
+
+// A library of the bench beside the program, by its full path (a sanitizer's
+// runtime answers dlopen itself, with its own search path); never closed.
+void* bench_library(const char* file, int binding) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string path = ec ? std::string(file) : (program.parent_path() / file).string();
+    return dlopen(path.c_str(), binding | RTLD_LOCAL);
+}
+
+void* bench_library_symbol(void* library, const char* file, const char* name) {
+    if (library == nullptr) {
         const char* why = dlerror();
-        throw std::runtime_error(std::string("cannot load libpanelhost_rooms.so: ") + (why ? why : "unknown error"));
+        throw std::runtime_error(std::string("cannot load ") + file + ": " + (why ? why : "unknown error"));
     }
-    void* symbol = dlsym(rooms, name);
-    if (symbol == nullptr) throw std::runtime_error(std::string("libpanelhost_rooms.so has no ") + name);
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) throw std::runtime_error(std::string(file) + " has no " + name);
     return symbol;
+}
+
+} // namespace
+
+void* bench_rooms_symbol(const char* name) {
+    static void* const rooms = bench_library("libpanelhost_rooms.so", RTLD_NOW);
+    return bench_library_symbol(rooms, "libpanelhost_rooms.so", name);
+}
+
+void* bench_drawing_symbol(const char* name) {
+    // A picture calls few of the functions of cairo, fontconfig and the rest:
+    // each is bound when first called rather than all of them at the start.
+    static void* const drawing = bench_library("libpanelhost_drawing.so", RTLD_LAZY);
+    return bench_library_symbol(drawing, "libpanelhost_drawing.so", name);
 }
 
 // The size of the exported object at `address`, from the module's symbol table.

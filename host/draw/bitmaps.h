@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/loader.h"
@@ -37,12 +39,33 @@ enum class BitmapLayer {
     mask_paint,   // a mask's own colours, neither black nor (1, 1, 1)
 };
 
+// Leaves the elements of a resized vector as they come: for buffers whose
+// every element is written next (clearing megabytes first costs time).
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A bitmap converted for drawing: 0xFFRRGGBB where a pixel shows, 0 where it
 // does not (premultiplied ARGB words, rows of exactly `width` words).
 struct LayerPixels {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> words;
 };
 
 // Decoded bitmaps of one module, each read once, and their conversions for
@@ -53,6 +76,9 @@ public:
     // Null when missing or undecodable. Threads may ask at once: what is
     // given stays where it is while the cache lives.
     const Bitmap* get(int id);
+    // A bitmap's width and height, from its headers alone; none when missing
+    // or undecodable, as get() would find it.
+    std::optional<std::pair<int, int>> size(int id);
     const LayerPixels* layer(int id, BitmapLayer layer);
     bool exists(int id) const { return bitmap_resource(module_, id).has_value(); }
 
@@ -62,6 +88,7 @@ private:
     const LoadedModule& module_;
     std::mutex mutex_;
     std::map<int, std::optional<Bitmap>> cache_;
+    std::map<int, std::optional<std::pair<int, int>>> sizes_;
     std::map<std::pair<int, BitmapLayer>, LayerPixels> layers_;
 };
 

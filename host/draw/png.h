@@ -13,8 +13,9 @@ namespace panelhost {
 // An ARGB32 or RGB24 image surface as PNG bytes (RGBA); empty on failure.
 std::string fast_png(cairo_surface_t* surface);
 
-// The same encoding written to the file `path` (RGB where the picture has no
-// alpha); false when it cannot be written.
+// The picture as a PNG file at `path` (RGB where it has no alpha), made
+// faster still: unfiltered rows in the bench's own deflate (host/draw/deflate.h),
+// the same pixels; false when it cannot be written.
 bool write_fast_png(cairo_surface_t* surface, const std::string& path);
 
 } // namespace panelhost

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace panelhost {
 namespace {
@@ -22,6 +24,7 @@ struct ContextDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+using Size = std::pair<int, int>;  // width, height
 
 } // namespace
 
@@ -164,14 +167,15 @@ private:
     RenderResult& result_;
 };
 
-// The root's bitmap, which gives the gauge its size; null with the error set.
-const Bitmap* background_of(const Instance& instance, BitmapCache& bitmaps, RenderResult& result) {
+// The size of the root's bitmap, which is the gauge's (from its headers: the
+// root is drawn from its layer); none with the error set.
+std::optional<Size> background_of(const Instance& instance, BitmapCache& bitmaps, RenderResult& result) {
     if (instance.state.empty()) {
         result.error = "the gauge has no elements to draw";
-        return nullptr;
+        return std::nullopt;
     }
-    const Bitmap* background = bitmaps.get(instance.state.front().bitmap);
-    if (background == nullptr)
+    const std::optional<Size> background = bitmaps.size(instance.state.front().bitmap);
+    if (!background)
         result.error = "its background bitmap " + std::to_string(instance.state.front().bitmap) + " is missing";
     return background;
 }
@@ -307,10 +311,10 @@ bool same_elements(const std::vector<ElementState>& a, const std::vector<Element
 
 RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo_t* cr, bool opaque_root) {
     RenderResult result;
-    const Bitmap* background = background_of(instance, bitmaps, result);
-    if (background == nullptr) return result;
-    result.width = background->width;
-    result.height = background->height;
+    const std::optional<Size> background = background_of(instance, bitmaps, result);
+    if (!background) return result;
+    result.width = background->first;
+    result.height = background->second;
     SurfaceSource surfaces(bitmaps);
     draw_elements(surfaces, instance.state, 0, instance.state.size(), cr, opaque_root, result);
     result.ok = true;
@@ -319,9 +323,9 @@ RenderResult draw_instance(const Instance& instance, BitmapCache& bitmaps, cairo
 
 RenderResult render_png(const Instance& instance, BitmapCache& bitmaps, const std::string& path, int zoom) {
     RenderResult result;
-    const Bitmap* background = background_of(instance, bitmaps, result);
-    if (background == nullptr) return result;
-    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_RGB24, background->width, background->height));
+    const std::optional<Size> background = background_of(instance, bitmaps, result);
+    if (!background) return result;
+    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_RGB24, background->first, background->second));
     {
         Context cr(cairo_create(canvas.get()));
         result = draw_instance(instance, bitmaps, cr.get());
@@ -427,14 +431,14 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance, int l
     const bool last_ok = f.result.ok;
     f.redrawn = true;
     f.result = RenderResult{};
-    const Bitmap* background = background_of(instance, surfaces.bitmaps(), f.result);
-    if (background == nullptr) {
+    const std::optional<Size> background = background_of(instance, surfaces.bitmaps(), f.result);
+    if (!background) {
         k.picture.reset();
         f.surface = nullptr;
         f.changed = {};
         return f;
     }
-    const int w = background->width, h = background->height;
+    const int w = background->first, h = background->second;
     const PictureBox all{0, 0, w, h};
     const cairo_format_t format = opaque_root_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     bool whole = !last_ok || k.state.size() != instance.state.size();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "host/core/platform.h"
 
@@ -157,10 +158,8 @@ void PanelRun::place(PlacedGauge& g) {
     g.y = c.y;
     int native_w = 0, native_h = 0;
     if (g.instance != nullptr && !g.instance->state.empty()) {
-        if (const Bitmap* b = g.module->bitmaps->get(g.instance->state.front().bitmap)) {
-            native_w = b->width;
-            native_h = b->height;
-        }
+        if (const auto size = g.module->bitmaps->size(g.instance->state.front().bitmap))
+            std::tie(native_w, native_h) = *size;
     }
     g.w = c.width ? *c.width : g.instance != nullptr ? g.instance->header->size : kBoxSize;
     if (c.height) g.h = *c.height;
