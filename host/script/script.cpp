@@ -388,7 +388,9 @@ bool ScriptRunner::run_line(const std::string& line, const std::string& script_n
 
 bool ScriptRunner::run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err) {
     try {
-        const Args args(tokens_.data(), tokenize_view(line, tokens_));
+        // The count first: cutting the line may move the tokens' room.
+        const std::size_t count_of_tokens = tokenize_view(line, tokens_);
+        const Args args(tokens_.data(), count_of_tokens);
         if (args.empty()) return true;
         const auto [spec, count] = find_script_command(args[0]);
         if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");

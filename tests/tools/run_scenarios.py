@@ -70,6 +70,12 @@ def read_headers(path):
     return headers
 
 
+def no_sound_device(expected, actual):
+    """The golden makes a sound device and the output makes none."""
+    made = '"op":"create"'
+    return made in expected and made not in actual
+
+
 def run(host, module, script, args):
     cmd = host + args + [module, script]
     p = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
@@ -230,6 +236,14 @@ def main():
             if os.path.exists(golden):
                 with open(golden, encoding="utf-8") as f:
                     expected = f.read()
+            retried = None
+            if build == "wine" and expected is not None and no_sound_device(expected, out):
+                # Wine sometimes has no sound device for a process while many
+                # others start in the same prefix: the module then stays
+                # silent, as it should without one. One more run tells that
+                # apart from a module that never makes its device.
+                retried = err.strip()[-500:]
+                code, out, err = run(host, module, script, h["args"])
             if a.regenerate and build == "native" and expected != out:
                 with open(golden, "w", encoding="utf-8", newline="\n") as f:
                     f.write(out)
@@ -254,9 +268,12 @@ def main():
                 print(f"FAIL {label}")
                 for pr in problems:
                     print("  " + pr)
+                if build == "wine" and err.strip():
+                    print("  Wine's standard error: " + err.strip()[-500:])
             else:
                 passed += 1
-                print(f"ok   {label}")
+                print(f"ok   {label}" + (" (a second run: the first had no sound device; Wine said: "
+                                         f"{retried or 'nothing'})" if retried is not None else ""))
     return finish("scenarios", passed, failed, skipped,
                   regenerated=f"{rewritten} goldens rewritten from the native build (the others left alone): "
                   "review them, then run again without --regenerate" if a.regenerate else None)
