@@ -21,7 +21,7 @@ x264_t* encoder_of(void* e) { return static_cast<x264_t*>(e); }
 } // namespace
 
 MacroblockMap::MacroblockMap(int width, int height)
-    : width_(width), height_(height), columns_((width + kBlock - 1) / kBlock), rows_((height + kBlock - 1) / kBlock),
+    : columns_((width + kBlock - 1) / kBlock), rows_((height + kBlock - 1) / kBlock),
       flags_(static_cast<std::size_t>(columns_) * rows_, 0) {}
 
 void MacroblockMap::clear() { std::fill(flags_.begin(), flags_.end(), X264_MBINFO_CONSTANT); }
@@ -29,15 +29,6 @@ void MacroblockMap::clear() { std::fill(flags_.begin(), flags_.end(), X264_MBINF
 void MacroblockMap::mark_block(int column, int row) { flags_[static_cast<std::size_t>(row) * columns_ + column] = 0; }
 
 void MacroblockMap::mark_all() { std::fill(flags_.begin(), flags_.end(), 0); }
-
-void MacroblockMap::mark(int x, int y, int w, int h) {
-    const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
-    if (x1 <= x0 || y1 <= y0) return;
-    for (int row = y0 / kBlock; row <= (y1 - 1) / kBlock; ++row)
-        std::fill_n(flags_.begin() + static_cast<std::ptrdiff_t>(row) * columns_ + x0 / kBlock,
-                    (x1 - 1) / kBlock - x0 / kBlock + 1, 0);
-}
 
 H264Writer::H264Writer(int width, int height, double fps, std::string path)
     : width_(width), height_(height), fps_(fps), path_(std::move(path)) {}

@@ -32,8 +32,6 @@ public:
 
     // Every block unchanged, as before a frame's rectangles are marked.
     void clear();
-    // The blocks that the rectangle (x, y, w, h) reaches have changed.
-    void mark(int x, int y, int w, int h);
     void mark_block(int column, int row);
     void mark_all();
     bool changed(int column, int row) const { return flags_[static_cast<std::size_t>(row) * columns_ + column] == 0; }
@@ -41,7 +39,7 @@ public:
     const std::vector<std::uint8_t>& flags() const { return flags_; }
 
 private:
-    int width_, height_, columns_, rows_;
+    int columns_, rows_;
     std::vector<std::uint8_t> flags_;
 };
 
