@@ -19,12 +19,6 @@
 extern char** environ;
 
 namespace panelhost {
-namespace {
-
-constexpr int kPipeBytes = 1 << 20;
-
-} // namespace
-
 std::string find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return {};
@@ -71,8 +65,6 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
-    // A large pipe: the program takes whole frames at a time while we go on.
-    ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     if (rc != 0) {
         ::close(fds[1]);
         pid_ = -1;
@@ -80,21 +72,6 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         return false;
     }
     input_ = fds[1];
-    return true;
-}
-
-bool ChildProcess::write(const void* data, std::size_t bytes, std::string& error) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    while (bytes > 0) {
-        const ssize_t n = ::write(input_, p, bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = std::string("the encoder stopped reading: ") + std::strerror(errno);
-            return false;
-        }
-        p += n;
-        bytes -= static_cast<std::size_t>(n);
-    }
     return true;
 }
 

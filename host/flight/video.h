@@ -27,8 +27,6 @@ public:
 
     // False with `error` set when it cannot start.
     bool start(const std::string& program, const std::vector<std::string>& args, std::string& error);
-    // False with `error` set when the program no longer reads (it has ended).
-    bool write(const void* data, std::size_t bytes, std::string& error);
     // Closes its input and waits; its exit status (128 + N after signal N, -1 when not started).
     int finish();
 

@@ -255,7 +255,6 @@ void PanelCanvas::draw() {
     changed_.clear();
     // Each module's renderer is made first; then the gauges are drawn, side
     // by side when there are lanes, as long as no two share an instance.
-    bool apart = true;
     std::vector<const Instance*> instances;
     for (const PlacedGauge& g : gauges) {
         if (g.config->invisible() || g.instance == nullptr || !g.instance->updated) continue;
@@ -264,7 +263,7 @@ void PanelCanvas::draw() {
         instances.push_back(g.instance);
     }
     std::sort(instances.begin(), instances.end());
-    apart = std::adjacent_find(instances.begin(), instances.end()) == instances.end();
+    const bool apart = std::adjacent_find(instances.begin(), instances.end()) == instances.end();
     const std::function<void(std::size_t, int)> job = [this](std::size_t i, int lane) {
         drawn_now_[i].now = shown(i, lane, drawn_now_[i]);
     };
