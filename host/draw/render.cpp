@@ -1,6 +1,8 @@
 #include "host/draw/render.h"
 
+#include "host/draw/cairo_handles.h"
 #include "host/draw/fonts.h"
+#include "host/draw/turn.h"
 
 #include <cairo.h>
 
@@ -16,14 +18,6 @@ namespace panelhost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using Size = std::pair<int, int>;  // width, height
 
 } // namespace
@@ -35,6 +29,7 @@ public:
     explicit SurfaceSource(BitmapCache& bitmaps) : bitmaps_(bitmaps) {}
 
     BitmapCache& bitmaps() { return bitmaps_; }
+    TurnedPictures& turned() { return turned_; }
 
     // Null when the module lacks the bitmap.
     cairo_surface_t* get(int id, BitmapLayer layer) {
@@ -52,6 +47,7 @@ public:
 private:
     BitmapCache& bitmaps_;
     std::map<const LayerPixels*, Surface> surfaces_;
+    TurnedPictures turned_;  // over surfaces_'s pictures
 };
 
 namespace {
@@ -75,6 +71,11 @@ public:
         case gauge::kNeedle: {
             cairo_surface_t* s = surface(e.bitmap, BitmapLayer::picture);
             if (s == nullptr) return;
+            cairo_matrix_t m;
+            cairo_matrix_init_translate(&m, e.position.x, e.position.y);
+            cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
+            cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
+            if (surfaces_.turned().paint(cr, s, m)) break;
             cairo_save(cr);
             cairo_translate(cr, e.position.x, e.position.y);
             cairo_rotate(cr, e.rotation * kPi / 180.0);
@@ -106,6 +107,7 @@ private:
         if (paint == nullptr) return;
         const int picture_w = cairo_image_surface_get_width(p), picture_h = cairo_image_surface_get_height(p);
         const int mask_w = cairo_image_surface_get_width(window), mask_h = cairo_image_surface_get_height(window);
+        if (e.kind == gauge::kSprite && draw_sprite_layer(cr, e, p, window, paint, mask_w, mask_h)) return;
         // The picture, drawn into a layer of the mask's size, shows through the
         // window. Nothing shows outside the mask: the layer is clipped to it,
         // so that it is no larger than the mask on any target.
@@ -140,6 +142,33 @@ private:
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
         cairo_restore(cr);
+    }
+
+    // A sprite as draw_masked draws it, into a layer of the mask's own,
+    // whose picture TurnedPictures turns: false, with nothing drawn, where
+    // cairo must turn it.
+    bool draw_sprite_layer(cairo_t* cr, const ElementState& e, cairo_surface_t* picture,
+                                  cairo_surface_t* window, cairo_surface_t* paint, int mask_w, int mask_h) {
+        Surface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask_w, mask_h));
+        Context lc(cairo_create(layer.get()));
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, e.pivot.x - e.position.x, e.pivot.y - e.position.y);
+        cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
+        cairo_matrix_translate(&m, e.dx, e.dy);
+        cairo_matrix_scale(&m, e.texture_scale_x, e.texture_scale_y);
+        cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
+        if (!surfaces_.turned().paint(lc.get(), picture, m)) return false;
+        cairo_set_operator(lc.get(), CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(lc.get(), window, 0, 0);
+        cairo_paint(lc.get());
+        cairo_set_operator(lc.get(), CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(lc.get(), paint, 0, 0);
+        cairo_paint(lc.get());
+        lc.reset();
+        cairo_surface_flush(layer.get());
+        cairo_set_source_surface(cr, layer.get(), e.position.x, e.position.y);
+        cairo_paint(cr);
+        return true;
     }
 
     static void draw_text(cairo_t* cr, const ElementState& e) {

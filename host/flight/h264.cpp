@@ -55,7 +55,13 @@ bool H264Writer::open(std::string& error) {
     p.i_height = (height_ + 1) / 2 * 2;
     p.i_csp = X264_CSP_I420;
     p.i_bframe = 0;
-    p.i_threads = 1;  // its own thread beside the drawing: the frames come one by one
+    // Each frame in two slices, coded side by side: most of an encoder's
+    // frame is the same small work for each of its 2,800 macroblocks, more
+    // than the drawing of the frame, so one thread alone would hold the
+    // drawing back. Two slices, whatever the machine, so that every run
+    // codes the same stream.
+    p.i_threads = 2;
+    p.b_sliced_threads = 1;
     p.i_log_level = X264_LOG_ERROR;
     // The rate in thousandths, as exact as --fps is given (at most 120).
     p.i_fps_num = static_cast<std::uint32_t>(std::llround(fps_ * 1000));
