@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
 #endif
 
 namespace panelhost {
@@ -69,7 +69,7 @@ inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bot
 
 // Samples of `p` from position (u, v), a pixel apart by (ux, uy), into the
 // `n` pixels of `row` (which hold nothing).
-void sample_span(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy, const Padded& p) {
+void sample_pixels(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy, const Padded& p) {
     for (int x = 0; x < n; ++x, u += ux, v += uy) {
         const Fixed sx = u - kHalf, sy = v - kHalf;
         const std::uint32_t* top = p.at(sx >> 16, sy >> 16);
@@ -77,6 +77,97 @@ void sample_span(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy
         if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) continue;
         row[x] = bilinear(top, bottom, p.pitch, (sx >> 9) & 0x7f, (sy >> 9) & 0x7f);
     }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PANELHOST_TURN_AVX2 1
+#define AVX2 __attribute__((target("avx2")))
+
+// The same arithmetic eight pixels at a time: each pixel's two pairs of
+// neighbours loaded as they lie (a row's pair is 8 bytes), gathered into
+// vectors of top left, top right, bottom left and bottom right pixels; the
+// vertical blend in 16 bits, the horizontal one in 32.
+AVX2 inline __m256i blend8(__m256i wy, __m256i wx, __m256i t, __m256i r, __m256i b, __m256i q) {
+    const __m256i full = _mm256_set1_epi16(128);
+    const __m256i iwy = _mm256_sub_epi16(full, wy), iwx = _mm256_sub_epi16(full, wx);
+    const __m256i left = _mm256_add_epi16(_mm256_mullo_epi16(t, iwy), _mm256_mullo_epi16(b, wy));
+    const __m256i right = _mm256_add_epi16(_mm256_mullo_epi16(r, iwy), _mm256_mullo_epi16(q, wy));
+    const __m256i lo =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), _mm256_unpacklo_epi16(iwx, wx)), 14);
+    const __m256i hi =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), _mm256_unpackhi_epi16(iwx, wx)), 14);
+    return _mm256_packus_epi32(lo, hi);  // the channels back in their order
+}
+
+// Four pixels' pairs (left, right), as loaded, to (lefts, rights) of eight.
+AVX2 inline void split_pairs(__m256i first4, __m256i last4, __m256i& lefts, __m256i& rights) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(first4, order), b = _mm256_permutevar8x32_epi32(last4, order);
+    lefts = _mm256_permute2x128_si256(a, b, 0x20);
+    rights = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+// The pairs of four pixels, at[0] to at[3] words from `base`.
+AVX2 inline __m256i four_pairs(const std::uint32_t* base, const int* at) {
+    const auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(at[0]), pair(at[1]))),
+                                   _mm_unpacklo_epi64(pair(at[2]), pair(at[3])), 1);
+}
+
+AVX2 void sample_pixels_avx2(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy, const Padded& p) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(u - kHalf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(ux)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v - kHalf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(uy)));
+    const __m256i step_u = _mm256_set1_epi32(ux * 8), step_v = _mm256_set1_epi32(uy * 8);
+    const __m256i low = _mm256_set1_epi32(-kBorder);
+    const __m256i right_edge = _mm256_set1_epi32(p.width), bottom_edge = _mm256_set1_epi32(p.height);
+    const __m256i pitch = _mm256_set1_epi32(p.pitch), seven_bits = _mm256_set1_epi32(0x7f);
+    const __m256i origin = _mm256_set1_epi32(kBorder * p.pitch + kBorder), zero = _mm256_setzero_si256();
+    const std::uint32_t* base = p.words.data();
+    const std::ptrdiff_t down = p.pitch;
+    alignas(32) int at[8];
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), low), right_edge);
+        const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), low), bottom_edge);
+        const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(vu, 9), seven_bits);
+        const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(vv, 9), seven_bits);
+        vu = _mm256_add_epi32(vu, step_u);
+        vv = _mm256_add_epi32(vv, step_v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(py, pitch), px), origin));
+        __m256i tl, tr, bl, br;
+        split_pairs(four_pairs(base, at), four_pairs(base, at + 4), tl, tr);
+        split_pairs(four_pairs(base + down, at), four_pairs(base + down, at + 4), bl, br);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+        if (_mm256_testz_si256(any, any)) continue;  // nothing of the picture here
+        // Each pixel's weights in the 16-bit lanes of its four channels, in
+        // the order unpacking its bytes gives.
+        const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+        const __m256i wx2 = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i s_lo = blend8(_mm256_unpacklo_epi32(wy2, wy2), _mm256_unpacklo_epi32(wx2, wx2),
+                                    _mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero),
+                                    _mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero));
+        const __m256i s_hi = blend8(_mm256_unpackhi_epi32(wy2, wy2), _mm256_unpackhi_epi32(wx2, wx2),
+                                    _mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero),
+                                    _mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(s_lo, s_hi));
+    }
+    if (x < n) sample_pixels(row + x, n - x, u + ux * x, v + uy * x, ux, uy, p);
+}
+#undef AVX2
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void sample_span(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy, const Padded& p) {
+#ifdef PANELHOST_TURN_AVX2
+    if (has_avx2()) return sample_pixels_avx2(row, n, u, v, ux, uy, p);
+#endif
+    sample_pixels(row, n, u, v, ux, uy, p);
 }
 
 // Columns [x0, x1) of a row where a sample of a w x h picture may be other
