@@ -52,6 +52,27 @@ private:
 
 namespace {
 
+// A needle's picture to the gauge's pixels: turned about its pivot, the
+// pivot on the needle's position.
+cairo_matrix_t needle_matrix(const ElementState& e) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, e.position.x, e.position.y);
+    cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
+    cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
+    return m;
+}
+
+// A sprite's picture to its mask's pixels (see draw_masked).
+cairo_matrix_t sprite_matrix(const ElementState& e) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, e.pivot.x - e.position.x, e.pivot.y - e.position.y);
+    cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
+    cairo_matrix_translate(&m, e.dx, e.dy);
+    cairo_matrix_scale(&m, e.texture_scale_x, e.texture_scale_y);
+    cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
+    return m;
+}
+
 class Renderer {
 public:
     Renderer(SurfaceSource& surfaces, RenderResult& result) : surfaces_(surfaces), result_(result) {}
@@ -71,11 +92,7 @@ public:
         case gauge::kNeedle: {
             cairo_surface_t* s = surface(e.bitmap, BitmapLayer::picture);
             if (s == nullptr) return;
-            cairo_matrix_t m;
-            cairo_matrix_init_translate(&m, e.position.x, e.position.y);
-            cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
-            cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
-            if (surfaces_.turned().paint(cr, s, m)) break;
+            if (surfaces_.turned().paint(cr, s, needle_matrix(e))) break;
             cairo_save(cr);
             cairo_translate(cr, e.position.x, e.position.y);
             cairo_rotate(cr, e.rotation * kPi / 180.0);
@@ -151,13 +168,7 @@ private:
                                   cairo_surface_t* window, cairo_surface_t* paint, int mask_w, int mask_h) {
         Surface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask_w, mask_h));
         Context lc(cairo_create(layer.get()));
-        cairo_matrix_t m;
-        cairo_matrix_init_translate(&m, e.pivot.x - e.position.x, e.pivot.y - e.position.y);
-        cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
-        cairo_matrix_translate(&m, e.dx, e.dy);
-        cairo_matrix_scale(&m, e.texture_scale_x, e.texture_scale_y);
-        cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
-        if (!surfaces_.turned().paint(lc.get(), picture, m)) return false;
+        if (!surfaces_.turned().paint(lc.get(), picture, sprite_matrix(e))) return false;
         cairo_set_operator(lc.get(), CAIRO_OPERATOR_DEST_IN);
         cairo_set_source_surface(lc.get(), window, 0, 0);
         cairo_paint(lc.get());
@@ -294,11 +305,7 @@ PictureBox element_box(SurfaceSource& surfaces, const ElementState& e, const Pic
     case gauge::kNeedle: {
         cairo_surface_t* s = surfaces.get(e.bitmap, BitmapLayer::picture);
         if (s == nullptr) return {};
-        cairo_matrix_t m;
-        cairo_matrix_init_translate(&m, e.position.x, e.position.y);
-        cairo_matrix_rotate(&m, e.rotation * kPi / 180.0);
-        cairo_matrix_translate(&m, -e.pivot.x, -e.pivot.y);
-        return box_round(m, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), all);
+        return box_round(needle_matrix(e), cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), all);
     }
     case gauge::kMovingImage:
     case gauge::kSprite:
@@ -309,6 +316,34 @@ PictureBox element_box(SurfaceSource& surfaces, const ElementState& e, const Pic
         return box_at(e.position.x, e.position.y, e.box_w, e.box_h, all);
     }
     return all;
+}
+
+// True when the element drawn under a clip has, inside it, the pixels of the
+// element drawn whole: pictures placed on whole pixels, unfiltered, and the
+// pictures that TurnedPictures turns (sampled whole, whatever the clip).
+// Others, filtered by cairo (a slider moved by part of a pixel, a moving
+// image, a needle on a quarter turn), and text are drawn whole or not at all.
+bool same_when_clipped(SurfaceSource& surfaces, const ElementState& e) {
+    const auto whole = [](double d) { return std::floor(d) == d; };
+    switch (e.kind) {
+    case gauge::kStaticImage:
+    case gauge::kIcon: return true;
+    case gauge::kSlider: return whole(e.dx) && whole(e.dy);
+    case gauge::kNeedle: {
+        if (e.rotation == 0) return true;  // a whole-pixel move
+        cairo_surface_t* s = surfaces.get(e.bitmap, BitmapLayer::picture);
+        return s != nullptr && TurnedPictures::takes(needle_matrix(e), cairo_image_surface_get_width(s),
+                                                     cairo_image_surface_get_height(s));
+    }
+    case gauge::kSprite: {
+        cairo_surface_t* s = surfaces.get(e.bitmap, BitmapLayer::picture);
+        return s != nullptr && TurnedPictures::takes(sprite_matrix(e), cairo_image_surface_get_width(s),
+                                                     cairo_image_surface_get_height(s));
+    }
+    case gauge::kMovingImage:
+    case gauge::kString: return false;
+    }
+    return false;
 }
 
 bool overlap(const PictureBox& a, const PictureBox& b) {
@@ -502,11 +537,13 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance, int l
             changed = unite(changed, element_box(surfaces, k.state[i], all), all);
             changed = unite(changed, element_box(surfaces, instance.state[i], all), all);
         }
-        // An element is drawn whole or not at all: cairo's filters place a
-        // picture cut by a clip a rounding apart from the picture drawn whole.
+        // An element that the clip would change is drawn whole or not at
+        // all: cairo's filters place a picture cut by a clip a rounding apart
+        // from the picture drawn whole.
         for (bool grown = !changed.empty(); grown;) {
             grown = false;
             for (std::size_t i = static_count; i < instance.state.size(); ++i) {
+                if (same_when_clipped(surfaces, instance.state[i])) continue;
                 const PictureBox b = element_box(surfaces, instance.state[i], all);
                 const PictureBox u = unite(changed, b, all);
                 if (overlap(changed, b) && (u.x != changed.x || u.y != changed.y || u.w != changed.w || u.h != changed.h)) {

@@ -208,6 +208,41 @@ bool same(const cairo_matrix_t& a, const cairo_matrix_t& b) {
     return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
 }
 
+// The picture's placement: the matrix back from user space, and the box
+// round the turned picture, a pixel wider for the samples at its edge.
+struct Placement {
+    cairo_matrix_t inv;
+    int x, y, w, h;
+};
+
+// False where cairo must draw the picture.
+bool placed(const cairo_matrix_t& m, int w, int h, Placement& out) {
+    cairo_matrix_t inv = m;
+    if (!finite_and_near(m) || cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS || !finite_and_near(inv))
+        return false;
+    // Placements along the axes or across them (quarter turns) cairo may
+    // draw with other samples (unfiltered at whole pixels), scales below three
+    // quarters with a box filter.
+    if (std::fabs(inv.xy) < 1e-6 || std::fabs(inv.yx) < 1e-6 || std::fabs(inv.xx) < 1e-6 || std::fabs(inv.yy) < 1e-6)
+        return false;
+    if (std::hypot(inv.xx, inv.xy) >= 1 / 0.75 || std::hypot(inv.yx, inv.yy) >= 1 / 0.75) return false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = corner & 1 ? w : 0, y = corner & 2 ? h : 0;
+        cairo_matrix_transform_point(&m, &x, &y);
+        x0 = corner == 0 ? x : std::min(x0, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    out.inv = inv;
+    out.x = static_cast<int>(std::floor(x0)) - 1;
+    out.y = static_cast<int>(std::floor(y0)) - 1;
+    out.w = static_cast<int>(std::ceil(x1)) + 1 - out.x;
+    out.h = static_cast<int>(std::ceil(y1)) + 1 - out.y;
+    return static_cast<double>(out.w) * out.h <= 16.0 * 1024 * 1024;
+}
+
 } // namespace
 
 struct TurnedPictures::Turned {
@@ -220,6 +255,11 @@ struct TurnedPictures::Turned {
 
 TurnedPictures::TurnedPictures() = default;
 TurnedPictures::~TurnedPictures() = default;
+
+bool TurnedPictures::takes(const cairo_matrix_t& m, int w, int h) {
+    Placement place;
+    return placed(m, w, h, place);
+}
 
 bool TurnedPictures::paint(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
@@ -236,30 +276,11 @@ bool TurnedPictures::paint(cairo_t* cr, cairo_surface_t* picture, const cairo_ma
     if (!whole(ox) || !whole(oy) || sx != 1 || sy != 1 || ctm.xx != 1 || ctm.yy != 1 || ctm.xy != 0 ||
         ctm.yx != 0 || !whole(ctm.x0) || !whole(ctm.y0))
         return false;
-    cairo_matrix_t inv = m;
-    if (!finite_and_near(m) || cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS || !finite_and_near(inv))
-        return false;
-    // Placements along the axes or across them (quarter turns) cairo may
-    // draw with other samples (unfiltered at whole pixels), scales below three
-    // quarters with a box filter.
-    if (std::fabs(inv.xy) < 1e-6 || std::fabs(inv.yx) < 1e-6 || std::fabs(inv.xx) < 1e-6 || std::fabs(inv.yy) < 1e-6)
-        return false;
-    if (std::hypot(inv.xx, inv.xy) >= 1 / 0.75 || std::hypot(inv.yx, inv.yy) >= 1 / 0.75) return false;
-
     const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-    // The box round the turned picture, a pixel wider for the samples at its edge.
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int corner = 0; corner < 4; ++corner) {
-        double x = corner & 1 ? w : 0, y = corner & 2 ? h : 0;
-        cairo_matrix_transform_point(&m, &x, &y);
-        x0 = corner == 0 ? x : std::min(x0, x);
-        y0 = corner == 0 ? y : std::min(y0, y);
-        x1 = corner == 0 ? x : std::max(x1, x);
-        y1 = corner == 0 ? y : std::max(y1, y);
-    }
-    const int bx = static_cast<int>(std::floor(x0)) - 1, by = static_cast<int>(std::floor(y0)) - 1;
-    const int bw = static_cast<int>(std::ceil(x1)) + 1 - bx, bh = static_cast<int>(std::ceil(y1)) + 1 - by;
-    if (static_cast<double>(bw) * bh > 16.0 * 1024 * 1024) return false;
+    Placement place;
+    if (!placed(m, w, h, place)) return false;
+    const cairo_matrix_t& inv = place.inv;
+    const int bx = place.x, by = place.y, bw = place.w, bh = place.h;
 
     std::unique_ptr<Turned>& slot = pictures_[picture];
     if (!slot) {

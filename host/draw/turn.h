@@ -36,6 +36,11 @@ public:
     // finite or invertible, turned pictures of more than 16 M pixels).
     bool paint(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m);
 
+    // True when paint() turns a w x h picture placed by `m` on a user space
+    // that is the device's (with OVER): it does unless the placement is one
+    // it leaves to cairo.
+    static bool takes(const cairo_matrix_t& m, int w, int h);
+
     struct Turned;  // one picture's pixels with a border, its last placement
 
 private:
