@@ -22,6 +22,15 @@ using Size = std::pair<int, int>;  // width, height
 
 } // namespace
 
+// A sprite drawn into a layer of its mask's size: the layer and what it
+// was drawn from.
+struct SpriteLayer {
+    Surface layer;
+    cairo_matrix_t m{};
+    cairo_surface_t* window = nullptr;
+    cairo_surface_t* paint = nullptr;
+};
+
 // Cairo surfaces over the bitmap cache's converted pixels (no copy), each
 // made once while the source lives.
 class SurfaceSource {
@@ -30,6 +39,7 @@ public:
 
     BitmapCache& bitmaps() { return bitmaps_; }
     TurnedPictures& turned() { return turned_; }
+    SpriteLayer& sprite_layer(cairo_surface_t* picture) { return sprite_layers_[picture]; }
 
     // Null when the module lacks the bitmap.
     cairo_surface_t* get(int id, BitmapLayer layer) {
@@ -48,6 +58,7 @@ private:
     BitmapCache& bitmaps_;
     std::map<const LayerPixels*, Surface> surfaces_;
     TurnedPictures turned_;  // over surfaces_'s pictures
+    std::map<cairo_surface_t*, SpriteLayer> sprite_layers_;  // by the sprite's picture
 };
 
 namespace {
@@ -164,20 +175,35 @@ private:
     // A sprite as draw_masked draws it, into a layer of the mask's own,
     // whose picture TurnedPictures turns: false, with nothing drawn, where
     // cairo must turn it.
-    bool draw_sprite_layer(cairo_t* cr, const ElementState& e, cairo_surface_t* picture,
-                                  cairo_surface_t* window, cairo_surface_t* paint, int mask_w, int mask_h) {
-        Surface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask_w, mask_h));
-        Context lc(cairo_create(layer.get()));
-        if (!surfaces_.turned().paint(lc.get(), picture, sprite_matrix(e))) return false;
-        cairo_set_operator(lc.get(), CAIRO_OPERATOR_DEST_IN);
-        cairo_set_source_surface(lc.get(), window, 0, 0);
-        cairo_paint(lc.get());
-        cairo_set_operator(lc.get(), CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(lc.get(), paint, 0, 0);
-        cairo_paint(lc.get());
-        lc.reset();
-        cairo_surface_flush(layer.get());
-        cairo_set_source_surface(cr, layer.get(), e.position.x, e.position.y);
+    // A sprite that did not move since it was last drawn is composed from
+    // its last layer.
+    bool draw_sprite_layer(cairo_t* cr, const ElementState& e, cairo_surface_t* picture, cairo_surface_t* window,
+                           cairo_surface_t* paint, int mask_w, int mask_h) {
+        const cairo_matrix_t m = sprite_matrix(e);
+        SpriteLayer& kept = surfaces_.sprite_layer(picture);
+        const bool same = kept.layer && kept.window == window && kept.paint == paint && kept.m.xx == m.xx &&
+                          kept.m.xy == m.xy && kept.m.yx == m.yx && kept.m.yy == m.yy && kept.m.x0 == m.x0 &&
+                          kept.m.y0 == m.y0;
+        if (!same) {
+            kept.layer.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask_w, mask_h));
+            Context lc(cairo_create(kept.layer.get()));
+            if (!surfaces_.turned().paint(lc.get(), picture, m)) {
+                kept.layer.reset();
+                return false;
+            }
+            cairo_set_operator(lc.get(), CAIRO_OPERATOR_DEST_IN);
+            cairo_set_source_surface(lc.get(), window, 0, 0);
+            cairo_paint(lc.get());
+            cairo_set_operator(lc.get(), CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(lc.get(), paint, 0, 0);
+            cairo_paint(lc.get());
+            lc.reset();
+            cairo_surface_flush(kept.layer.get());
+            kept.m = m;
+            kept.window = window;
+            kept.paint = paint;
+        }
+        cairo_set_source_surface(cr, kept.layer.get(), e.position.x, e.position.y);
         cairo_paint(cr);
         return true;
     }

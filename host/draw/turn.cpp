@@ -127,7 +127,7 @@ AVX2 void sample_pixels_avx2(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed 
     const std::ptrdiff_t down = p.pitch;
     alignas(32) int at[8];
     int x = 0;
-    for (; x + 8 <= n; x += 8) {
+    for (; x < n; x += 8) {
         const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), low), right_edge);
         const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), low), bottom_edge);
         const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(vu, 9), seven_bits);
@@ -151,9 +151,15 @@ AVX2 void sample_pixels_avx2(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed 
         const __m256i s_hi = blend8(_mm256_unpackhi_epi32(wy2, wy2), _mm256_unpackhi_epi32(wx2, wx2),
                                     _mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero),
                                     _mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(s_lo, s_hi));
+        const __m256i samples = _mm256_packus_epi16(s_lo, s_hi);
+        if (x + 8 <= n) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), samples);
+        } else {
+            // The row's last pixels: the lanes beyond it sampled the border, and are not stored.
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), lanes);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row + x), inside, samples);
+        }
     }
-    if (x < n) sample_pixels(row + x, n - x, u + ux * x, v + uy * x, ux, uy, p);
 }
 #undef AVX2
 
