@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -93,6 +97,100 @@ Tap tap_of(int at, pixman_fixed_t scale, int taps, int bits) {
     return {pixman_fixed_to_int(x - pixman_fixed_e - offset), (x & 0xFFFF) >> shift};
 }
 
+// A row of the picture filtered across, for each column of the part: the
+// sums of its taps, four channels a pixel in the order of their bytes (blue
+// first), each in 16.16.
+struct Across {
+    const std::uint32_t* line;
+    int width;                       // the picture's
+    const pixman_fixed_t* filters;   // the phases' taps
+    int taps;
+    std::uint32_t opaque;            // or'ed into every pixel
+};
+
+void filter_across(const Across& a, const std::vector<Tap>& columns, std::int32_t* out) {
+    for (const Tap& c : columns) {
+        const pixman_fixed_t* fx = a.filters + static_cast<std::ptrdiff_t>(c.phase) * a.taps;
+        const int j0 = std::max(0, -c.first), j1 = std::min(a.taps, a.width - c.first);
+        std::int32_t sum[4] = {0, 0, 0, 0};
+        for (int j = j0; j < j1; ++j) {
+            const std::uint32_t p = a.line[c.first + j] | a.opaque;
+            for (int k = 0; k < 4; ++k) sum[k] += static_cast<std::int32_t>((p >> (8 * k)) & 0xFF) * fx[j];
+        }
+        std::memcpy(out, sum, sizeof sum);
+        out += 4;
+    }
+}
+
+// The filtered rows of one row of the part filtered down: each channel the
+// sum of its taps, rounded from 32.32, within 0 to 255.
+struct Down {
+    const std::int32_t* rows;        // `across`
+    std::ptrdiff_t row;              // the row of `across` of the first tap
+    std::size_t width;               // pixels a row of `across`
+    const pixman_fixed_t* filter;    // the phase's taps
+    int first, last;                 // the taps inside the picture
+};
+
+void filter_down(const Down& d, std::uint32_t* out) {
+    for (std::size_t i = 0; i < d.width; ++i) {
+        std::int64_t sum[4] = {0, 0, 0, 0};
+        for (int k = d.first; k < d.last; ++k) {
+            const std::int32_t* a = d.rows + ((d.row + k) * static_cast<std::ptrdiff_t>(d.width) + static_cast<std::ptrdiff_t>(i)) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] += a[c] * std::int64_t{d.filter[k]};
+        }
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= static_cast<std::uint32_t>(std::clamp<std::int64_t>((sum[c] + (std::int64_t{1} << 31)) >> 32, 0, 0xFF))
+                 << (8 * c);
+        out[i] = p;
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PANELHOST_SCALE_AVX2 1
+#define AVX2 __attribute__((target("avx2")))
+
+// The same sums, a pixel's four channels side by side.
+AVX2 void filter_across_avx2(const Across& a, const std::vector<Tap>& columns, std::int32_t* out) {
+    for (const Tap& c : columns) {
+        const pixman_fixed_t* fx = a.filters + static_cast<std::ptrdiff_t>(c.phase) * a.taps;
+        const int j0 = std::max(0, -c.first), j1 = std::min(a.taps, a.width - c.first);
+        __m128i sum = _mm_setzero_si128();
+        for (int j = j0; j < j1; ++j) {
+            const __m128i p = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(a.line[c.first + j] | a.opaque)));
+            sum = _mm_add_epi32(sum, _mm_mullo_epi32(p, _mm_set1_epi32(fx[j])));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+        out += 4;
+    }
+}
+
+AVX2 void filter_down_avx2(const Down& d, std::uint32_t* out) {
+    const __m256i half = _mm256_set1_epi64x(std::int64_t{1} << 31);
+    const __m256i high_halves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+    for (std::size_t i = 0; i < d.width; ++i) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int k = d.first; k < d.last; ++k) {
+            const std::int32_t* a = d.rows + ((d.row + k) * static_cast<std::ptrdiff_t>(d.width) + static_cast<std::ptrdiff_t>(i)) * 4;
+            const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+            sum = _mm256_add_epi64(sum, _mm256_mul_epi32(v, _mm256_set1_epi64x(d.filter[k])));
+        }
+        // (sum + 2^31) >> 32, signed: the high halves of the 64-bit sums.
+        __m128i c = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_add_epi64(sum, half), high_halves));
+        c = _mm_min_epi32(_mm_max_epi32(c, _mm_setzero_si128()), _mm_set1_epi32(0xFF));
+        c = _mm_packus_epi32(c, c);
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+}
+#undef AVX2
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // The separable convolution of `params` in two passes: each row of the
 // picture that the part needs filtered across once (the sums kept in 16.16),
 // then those rows filtered down. Each pixel is a function of its place
@@ -122,48 +220,35 @@ void convolve(cairo_surface_t* to, cairo_surface_t* from, const std::vector<pixm
         return;
     }
     std::vector<std::int32_t> across(static_cast<std::size_t>(last_row - first_row) * w * 4);
+#ifdef PANELHOST_SCALE_AVX2
+    const bool wide = has_avx2();
+#else
+    const bool wide = false;
+#endif
     for (int sy = first_row; sy < last_row; ++sy) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(sy) * from_stride);
         std::int32_t* out = across.data() + static_cast<std::size_t>(sy - first_row) * w * 4;
-        for (std::size_t i = 0; i < w; ++i, out += 4) {
-            const Tap c = columns[i];
-            const pixman_fixed_t* fx = fx_base + static_cast<std::ptrdiff_t>(c.phase) * tx;
-            const int j0 = std::max(0, -c.first), j1 = std::min(tx, fw - c.first);
-            std::int32_t sa = 0, sr = 0, sg = 0, sb = 0;
-            for (int j = j0; j < j1; ++j) {
-                const std::uint32_t p = line[c.first + j] | opaque;
-                const std::int32_t f = fx[j];
-                sa += static_cast<std::int32_t>(p >> 24) * f;
-                sr += static_cast<std::int32_t>((p >> 16) & 0xFF) * f;
-                sg += static_cast<std::int32_t>((p >> 8) & 0xFF) * f;
-                sb += static_cast<std::int32_t>(p & 0xFF) * f;
-            }
-            out[0] = sa;
-            out[1] = sr;
-            out[2] = sg;
-            out[3] = sb;
+        const Across a{line, fw, fx_base, tx, opaque};
+#ifdef PANELHOST_SCALE_AVX2
+        if (wide) {
+            filter_across_avx2(a, columns, out);
+            continue;
         }
+#endif
+        filter_across(a, columns, out);
     }
-    const auto channel = [](std::int64_t total) {
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>((total + (std::int64_t{1} << 31)) >> 32, 0, 0xFF));
-    };
     for (int row = part.y; row < part.y + part.h; ++row) {
         const Tap r = tap_of(row, scale_y, ty, by);
-        const pixman_fixed_t* fy = fy_base + static_cast<std::ptrdiff_t>(r.phase) * ty;
-        const int k0 = std::max(0, -r.first), k1 = std::min(ty, fh - r.first);
+        const Down d{across.data(), r.first - first_row, w, fy_base + static_cast<std::ptrdiff_t>(r.phase) * ty, std::max(0, -r.first),
+                     std::min(ty, fh - r.first)};
         auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(row) * to_stride) + part.x;
-        for (std::size_t i = 0; i < w; ++i) {
-            std::int64_t sa = 0, sr = 0, sg = 0, sb = 0;
-            for (int k = k0; k < k1; ++k) {
-                const std::int32_t* a = across.data() + (static_cast<std::size_t>(r.first + k - first_row) * w + i) * 4;
-                const std::int64_t f = fy[k];
-                sa += a[0] * f;
-                sr += a[1] * f;
-                sg += a[2] * f;
-                sb += a[3] * f;
-            }
-            out[i] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
+#ifdef PANELHOST_SCALE_AVX2
+        if (wide) {
+            filter_down_avx2(d, out);
+            continue;
         }
+#endif
+        filter_down(d, out);
     }
 }
 
