@@ -170,7 +170,12 @@ void H264Writer::find_changes(const Slot& slot) {
     // and the frame before becomes this one.
     blocks_->clear();
     for (const FrameRect& r : slot.changed)
-        for (int row = r.y; row < r.y + r.h; ++row)
+        for (int row = r.y; row < r.y + r.h; ++row) {
+            // Many rows of a rectangle came out the same: one comparison
+            // passes each of them; a row that differs is taken a block at a time.
+            const std::size_t start = static_cast<std::size_t>(row) * row_bytes + static_cast<std::size_t>(r.x) * 4;
+            if (std::memcmp(picture_.data() + start, slot.pixels.data() + start, static_cast<std::size_t>(r.w) * 4) == 0)
+                continue;
             for (int x = r.x; x < r.x + r.w;) {
                 const int end = std::min(r.x + r.w, (x / kBlock + 1) * kBlock);
                 const std::size_t at = static_cast<std::size_t>(row) * row_bytes + static_cast<std::size_t>(x) * 4;
@@ -181,6 +186,7 @@ void H264Writer::find_changes(const Slot& slot) {
                 }
                 x = end;
             }
+        }
 }
 
 bool H264Writer::encode(const Slot* slot, std::string& error) {
