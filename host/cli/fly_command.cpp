@@ -120,6 +120,9 @@ private:
 };
 
 // The H.264 stream (no timestamps of its own: one frame every 1/fps s) and the sound into the MP4.
+// The sound with the AAC encoder's fast coder: the callouts are speech at
+// 96 kb/s, where it sounds the same, and the mux after the last frame takes
+// a third less time.
 std::vector<std::string> mux_arguments(const std::string& video, double fps, const std::string& sound,
                                        const std::string& out) {
     char rate[32];
@@ -127,7 +130,7 @@ std::vector<std::string> mux_arguments(const std::string& video, double fps, con
     return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "h264", "-framerate", rate,
             "-i", ffmpeg_file_argument(video),
             "-i", ffmpeg_file_argument(sound), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
-            "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
+            "-aac_coder", "fast", "-b:a", "96k", "-movflags", "+faststart", "-f", "mp4", ffmpeg_file_argument(out)};
 }
 
 // The cores this process may run on (taskset narrows them), at most 4: more
