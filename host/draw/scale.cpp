@@ -1,5 +1,7 @@
 #include "host/draw/scale.h"
 
+#include "host/draw/wide_lanes.h"
+
 #include <cairo.h>
 #include <pixman.h>
 
@@ -185,10 +187,6 @@ AVX2 void filter_down_avx2(const Down& d, std::uint32_t* out) {
 }
 #undef AVX2
 
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // The separable convolution of `params` in two passes: each row of the
@@ -221,7 +219,7 @@ void convolve(cairo_surface_t* to, cairo_surface_t* from, const std::vector<pixm
     }
     std::vector<std::int32_t> across(static_cast<std::size_t>(last_row - first_row) * w * 4);
 #ifdef PANELHOST_SCALE_AVX2
-    const bool wide = has_avx2();
+    const bool wide = wide_lanes();
 #else
     const bool wide = false;
 #endif

@@ -1,6 +1,7 @@
 #include "host/draw/turn.h"
 
 #include "host/draw/cairo_handles.h"
+#include "host/draw/wide_lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,15 +164,11 @@ AVX2 void sample_pixels_avx2(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed 
 }
 #undef AVX2
 
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 void sample_span(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed uy, const Padded& p) {
 #ifdef PANELHOST_TURN_AVX2
-    if (has_avx2()) return sample_pixels_avx2(row, n, u, v, ux, uy, p);
+    if (wide_lanes()) return sample_pixels_avx2(row, n, u, v, ux, uy, p);
 #endif
     sample_pixels(row, n, u, v, ux, uy, p);
 }

@@ -1,9 +1,12 @@
 // Turned pictures: drawn as cairo draws them (within two levels a channel,
 // the rounding of the position), the same whatever the clip, the same when
 // composed again from the kept layer, and left to cairo where cairo filters
-// otherwise.
+// otherwise. The drawing's eight-lane paths (turned pictures, the panel's box
+// filter) give the bytes of their one-pixel paths.
 #include "host/draw/cairo_handles.h"
+#include "host/draw/scale.h"
 #include "host/draw/turn.h"
+#include "host/draw/wide_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,45 @@ TEST(TurnedPictures, LeavesToCairoWhatCairoFiltersOtherwise) {
     cairo_identity_matrix(cr.get());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     EXPECT_FALSE(turned.paint(cr.get(), pic.get(), m));
+}
+
+// The same pixels, byte for byte, wherever the eight-lane paths run: each
+// placement turned, and a picture scaled into boxes from a little smaller
+// (bilinear, pixman's) to far smaller (the bench's box filter), whole and
+// in a part.
+TEST(WideLanes, GiveTheBytesOfOnePixelAtATime) {
+    if (!panelhost::wide_lanes()) GTEST_SKIP() << "this processor has no AVX2: the one-pixel paths only";
+    const auto both = [](const auto& draw) {
+        panelhost::allow_wide_lanes(false);
+        Surface narrow = draw();
+        panelhost::allow_wide_lanes(true);
+        Surface wide = draw();
+        return largest_difference(narrow.get(), wide.get());
+    };
+    for (const Case& c : kCases) {
+        Surface pic = picture(c.w, c.h);
+        const cairo_matrix_t m = placement(c.x, c.y, c.degrees, c.scale, c.w / 2.0, c.h / 2.0);
+        EXPECT_EQ(both([&] {
+                      panelhost::TurnedPictures turned;
+                      return draw(&turned, pic.get(), c.format, m, c.clip);
+                  }),
+                  0)
+            << c.name;
+    }
+    Surface from = picture(157, 143);
+    for (const int side : {120, 70, 41, 9}) {
+        for (const panelhost::PictureBox part : {panelhost::PictureBox{0, 0, side, side},
+                                                 panelhost::PictureBox{side / 3, side / 4, side / 2, side / 3}}) {
+            EXPECT_EQ(both([&] {
+                          Surface to(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+                          panelhost::scale_picture(to.get(), from.get(), part);
+                          cairo_surface_flush(to.get());
+                          return to;
+                      }),
+                      0)
+                << side << " pixels, part at " << part.x << ", " << part.y;
+        }
+    }
 }
 
 } // namespace
