@@ -173,18 +173,14 @@ private:
     }
 
     // A sprite as draw_masked draws it, into a layer of the mask's own,
-    // whose picture TurnedPictures turns: false, with nothing drawn, where
-    // cairo must turn it.
-    // A sprite that did not move since it was last drawn is composed from
-    // its last layer.
+    // whose picture TurnedPictures turns; a sprite that did not move since it
+    // was last drawn is composed from its last layer. False, with nothing
+    // drawn, where cairo must turn it.
     bool draw_sprite_layer(cairo_t* cr, const ElementState& e, cairo_surface_t* picture, cairo_surface_t* window,
                            cairo_surface_t* paint, int mask_w, int mask_h) {
         const cairo_matrix_t m = sprite_matrix(e);
         SpriteLayer& kept = surfaces_.sprite_layer(picture);
-        const bool same = kept.layer && kept.window == window && kept.paint == paint && kept.m.xx == m.xx &&
-                          kept.m.xy == m.xy && kept.m.yx == m.yx && kept.m.yy == m.yy && kept.m.x0 == m.x0 &&
-                          kept.m.y0 == m.y0;
-        if (!same) {
+        if (!kept.layer || kept.window != window || kept.paint != paint || !same_placement(kept.m, m)) {
             kept.layer.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask_w, mask_h));
             Context lc(cairo_create(kept.layer.get()));
             if (!surfaces_.turned().paint(lc.get(), picture, m)) {

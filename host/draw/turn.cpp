@@ -207,10 +207,6 @@ bool finite_and_near(const cairo_matrix_t& m) {
     return true;
 }
 
-bool same(const cairo_matrix_t& a, const cairo_matrix_t& b) {
-    return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
-}
-
 // The picture's placement: the matrix back from user space, and the box
 // round the turned picture, a pixel wider for the samples at its edge.
 struct Placement {
@@ -255,6 +251,10 @@ struct TurnedPictures::Turned {
     Surface layer;  // the picture turned there
     int x = 0, y = 0;    // the layer's top left, in user space
 };
+
+bool same_placement(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
 
 TurnedPictures::TurnedPictures() = default;
 TurnedPictures::~TurnedPictures() = default;
@@ -302,7 +302,7 @@ bool TurnedPictures::paint(cairo_t* cr, cairo_surface_t* picture, const cairo_ma
                         data + static_cast<std::ptrdiff_t>(row) * stride, static_cast<std::size_t>(w) * 4);
     }
     Turned& t = *slot;
-    if (!t.placed || !same(t.m, m)) {
+    if (!t.placed || !same_placement(t.m, m)) {
         if (!t.layer || cairo_image_surface_get_width(t.layer.get()) != bw ||
             cairo_image_surface_get_height(t.layer.get()) != bh)
             t.layer.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh));

@@ -20,6 +20,9 @@
 
 namespace panelhost {
 
+// True when the two place a picture the same: every entry equal.
+bool same_placement(const cairo_matrix_t& a, const cairo_matrix_t& b);
+
 class TurnedPictures {
 public:
     TurnedPictures();
