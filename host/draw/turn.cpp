@@ -41,9 +41,7 @@ struct Padded {
 // pixman's bilinear interpolation (7-bit weights, each channel the sum of
 // the four products shifted by 14, truncated): vertically in 16 bits, then
 // horizontally in 32.
-inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bottom, int stride, int distx,
-                              int disty) {
-    (void)stride;
+inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bottom, int distx, int disty) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
     const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)), zero);
@@ -56,7 +54,7 @@ inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bot
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s16, s16)));
 }
 #else
-inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bottom, int, int distx, int disty) {
+inline std::uint32_t bilinear(const std::uint32_t* top, const std::uint32_t* bottom, int distx, int disty) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const auto c = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xff); };
@@ -76,7 +74,7 @@ void sample_pixels(std::uint32_t* row, int n, Fixed u, Fixed v, Fixed ux, Fixed 
         const std::uint32_t* top = p.at(sx >> 16, sy >> 16);
         const std::uint32_t* bottom = top + p.pitch;
         if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) continue;
-        row[x] = bilinear(top, bottom, p.pitch, (sx >> 9) & 0x7f, (sy >> 9) & 0x7f);
+        row[x] = bilinear(top, bottom, (sx >> 9) & 0x7f, (sy >> 9) & 0x7f);
     }
 }
 
@@ -246,9 +244,8 @@ bool placed(const cairo_matrix_t& m, int w, int h, Placement& out) {
 
 struct TurnedPictures::Turned {
     Padded padded;
-    bool placed = false;
-    cairo_matrix_t m{};  // the last placement
-    Surface layer;  // the picture turned there
+    Surface layer;       // the picture turned at its last placement; none yet
+    cairo_matrix_t m{};  // that placement
     int x = 0, y = 0;    // the layer's top left, in user space
 };
 
@@ -302,13 +299,12 @@ bool TurnedPictures::paint(cairo_t* cr, cairo_surface_t* picture, const cairo_ma
                         data + static_cast<std::ptrdiff_t>(row) * stride, static_cast<std::size_t>(w) * 4);
     }
     Turned& t = *slot;
-    if (!t.placed || !same_placement(t.m, m)) {
+    if (!t.layer || !same_placement(t.m, m)) {
         if (!t.layer || cairo_image_surface_get_width(t.layer.get()) != bw ||
             cairo_image_surface_get_height(t.layer.get()) != bh)
             t.layer.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh));
         if (cairo_surface_status(t.layer.get()) != CAIRO_STATUS_SUCCESS) {
             t.layer.reset();
-            t.placed = false;
             return false;
         }
         cairo_surface_flush(t.layer.get());
@@ -336,7 +332,6 @@ bool TurnedPictures::paint(cairo_t* cr, cairo_surface_t* picture, const cairo_ma
         t.m = m;
         t.x = bx;
         t.y = by;
-        t.placed = true;
     }
     cairo_save(cr);
     cairo_set_source_surface(cr, t.layer.get(), t.x, t.y);
