@@ -41,10 +41,13 @@ def main():
     p.add_argument("--runs", type=int, default=10)
     p.add_argument("--cpu", type=int, help="pin each run to this core")
     a = p.parse_args()
-    pin = ["taskset", "-c", str(a.cpu)] if a.cpu is not None else []
+    if a.cpu is not None:
+        # Pinned here, not through taskset: the runs inherit the core, and
+        # no second program's start is counted in the command's time.
+        os.sched_setaffinity(0, {a.cpu})
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "panel.png")
-        command = pin + [os.path.join(a.bin, "panelhost"), "panel", a.panel, "-o", out]
+        command = [os.path.join(a.bin, "panelhost"), "panel", a.panel, "-o", out]
         runs = [timed_run(command) for _ in range(max(1, a.runs))]
         size = os.path.getsize(out)
     wall = sorted(r[0] for r in runs)

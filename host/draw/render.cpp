@@ -531,13 +531,13 @@ const GaugeRenderer::Frame& GaugeRenderer::frame(const Instance& instance, int l
     if (!k.picture || cairo_image_surface_get_width(k.picture.get()) != w ||
         cairo_image_surface_get_height(k.picture.get()) != h) {
         k.picture.reset(cairo_image_surface_create(format, w, h));
-        k.base.reset(cairo_image_surface_create(format, w, h));
+        k.base.reset();  // drawn below
         k.static_count = 0;
         k.state.clear();
         whole = true;
     }
     const std::size_t static_count = static_layer_count(instance.state);
-    if (static_count != k.static_count || !same_elements(k.state, instance.state, static_count)) {
+    if (!k.base || static_count != k.static_count || !same_elements(k.state, instance.state, static_count)) {
         // The static layers changed (or were never drawn): drawn again, on
         // black (opaque) or on nothing (transparent).
         k.base.reset(cairo_image_surface_create(format, w, h));
