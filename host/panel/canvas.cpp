@@ -219,18 +219,27 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path, int lanes
         throw PanelLineError(window.size_w ? window.size_line : window.line, "the window is " + std::to_string(width_) + " x " + std::to_string(height_) +
                          " design units; the bench draws at most " + std::to_string(kMaxSide) + " a side");
     canvas_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    // The background stretched over the window once, on black.
-    backdrop_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    cairo_t* cr = cairo_create(backdrop_);
-    if (background) {
-        cairo_surface_t* b = surface_of(*background);
-        cairo_scale(cr, double(width_) / background->width, double(height_) / background->height);
+    // The first frame is drawn over the background painted straight onto the
+    // canvas; the window without gauges is kept apart only from the second
+    // frame on (a one-picture run never needs it).
+    background_ = std::move(background);
+    background_colour_ = window.background_color;
+    paint_background(canvas_);
+    canvas_is_background_ = true;
+}
+
+void PanelCanvas::paint_background(cairo_surface_t* target) const {
+    // The background stretched over the window, on black.
+    cairo_t* cr = cairo_create(target);
+    if (background_) {
+        cairo_surface_t* b = surface_of(*background_);
+        cairo_scale(cr, double(width_) / background_->width, double(height_) / background_->height);
         cairo_set_source_surface(cr, b, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_surface_destroy(b);
-    } else if (window.background_color) {
-        const auto& [r, g, b] = *window.background_color;
+    } else if (background_colour_) {
+        const auto& [r, g, b] = *background_colour_;
         cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
         cairo_paint(cr);
     } else {
@@ -238,12 +247,12 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path, int lanes
         cairo_paint(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(backdrop_);
+    cairo_surface_flush(target);
 }
 
 PanelCanvas::~PanelCanvas() {
     for (Scaled& scaled : scaled_) cairo_surface_destroy(scaled.surface);
-    cairo_surface_destroy(backdrop_);
+    if (backdrop_ != nullptr) cairo_surface_destroy(backdrop_);
     cairo_surface_destroy(canvas_);
 }
 
@@ -358,15 +367,24 @@ PanelCanvas::Shown PanelCanvas::shown(std::size_t index, int lane, Drawn& drawn)
 
 void PanelCanvas::compose(const Rect& r) {
     // The background under the rectangle, then every gauge that reaches into it.
-    cairo_surface_flush(canvas_);
-    const int stride = cairo_image_surface_get_stride(canvas_);
-    unsigned char* to = cairo_image_surface_get_data(canvas_);
-    const unsigned char* from = cairo_image_surface_get_data(backdrop_);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(r.x) * 4;
-        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * 4);
+    if (canvas_is_background_) {
+        canvas_is_background_ = false;  // the gauges go over it now
+    } else {
+        if (backdrop_ == nullptr) {
+            backdrop_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+            paint_background(backdrop_);
+            background_.reset();
+        }
+        cairo_surface_flush(canvas_);
+        const int stride = cairo_image_surface_get_stride(canvas_);
+        unsigned char* to = cairo_image_surface_get_data(canvas_);
+        const unsigned char* from = cairo_image_surface_get_data(backdrop_);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(r.x) * 4;
+            std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * 4);
+        }
+        cairo_surface_mark_dirty_rectangle(canvas_, r.x, r.y, r.w, r.h);
     }
-    cairo_surface_mark_dirty_rectangle(canvas_, r.x, r.y, r.w, r.h);
     cairo_t* cr = cairo_create(canvas_);
     if (r.x != 0 || r.y != 0 || r.w != width_ || r.h != height_) {
         cairo_rectangle(cr, r.x, r.y, r.w, r.h);

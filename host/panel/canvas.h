@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,13 +108,17 @@ private:
     class Lanes;
     Shown shown(std::size_t index, int lane, Drawn& drawn);
     void compose(const Rect& r);
+    void paint_background(cairo_surface_t* target) const;
     void paint(cairo_t* cr, const PlacedGauge& g, const Shown& s);
     void draw_box(cairo_t* cr, const PlacedGauge& g);
 
     PanelRun& run_;
     int width_ = 0, height_ = 0;
     cairo_surface_t* canvas_ = nullptr;
-    cairo_surface_t* backdrop_ = nullptr;  // the window without gauges
+    cairo_surface_t* backdrop_ = nullptr;  // the window without gauges, from the second frame on
+    std::optional<Bitmap> background_;      // the window's picture, until the backdrop is made
+    std::optional<std::array<std::uint8_t, 3>> background_colour_;  // R, G, B where no picture is
+    bool canvas_is_background_ = false;    // nothing composed over the background yet
     std::vector<std::string> notes_;
     std::vector<int> reported_;  // missing bitmap ids already noted
     std::map<const PanelModule*, std::unique_ptr<GaugeRenderer>> renderers_;  // one a module
