@@ -13,7 +13,11 @@ With --flight, each cycle is a scripted flight's (eight `set` lines and an
 `update`, as benchmarks/script_costs.py writes them): the time of a cycle
 with the script lines that drive it.
 
-usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C] [--flight]
+With --cpu auto each round runs on the quietest core of that moment
+(benchmarks/quiet_cores.py), and the reference time of the cores used is
+printed with the figures.
+
+usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C|auto] [--flight]
 """
 import argparse
 import os
@@ -23,6 +27,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import quiet_cores  # noqa: E402
 
 
 def children_cpu_time():
@@ -60,16 +66,24 @@ def script_with(work, cycles):
 def per_cycle(benches, cycles, work, runs, cpu):
     """Seconds per cycle of each bench (name -> (command, module)). The benches
     take turns, run after run, so that a slow spell of the machine falls on
-    all of them; the fastest run of each counts."""
-    pin = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    all of them; the fastest run of each counts. With cpu "auto" each round
+    runs on the quietest core of the moment; the reference times of the
+    cores used are returned too."""
     scripts = {n: script_with(work, n) for n in (0, cycles)}
     best = {}
+    references = []
     for _ in range(runs):
+        core = cpu
+        if cpu == "auto":
+            chosen, slowest = quiet_cores.quietest(1)
+            references.append((chosen, slowest))
+            core = chosen[0][1]
+        pin = ["taskset", "-c", str(core)] if core is not None else []
         for name, (host, module) in benches.items():
             for n, script in scripts.items():
                 t = best_time(pin + host + [module, script], 1)
                 best[name, n] = t if (name, n) not in best else min(best[name, n], t)
-    return {name: (best[name, cycles] - best[name, 0]) / cycles for name in benches}
+    return {name: (best[name, cycles] - best[name, 0]) / cycles for name in benches}, references
 
 
 def main():
@@ -78,7 +92,7 @@ def main():
     p.add_argument("--wine")
     p.add_argument("--cycles", type=int, default=1000000)
     p.add_argument("--runs", type=int, default=5)
-    p.add_argument("--cpu", type=int, help="pin each run to this core")
+    p.add_argument("--cpu", help="pin each run to this core, or to the quietest of the moment (auto)")
     p.add_argument("--flight", action="store_true", help="cycles of a scripted flight (8 set lines and an update)")
     a = p.parse_args()
     global FLIGHT
@@ -87,9 +101,11 @@ def main():
     if a.wine:
         benches["wine"] = (["wine", os.path.join(a.wine, "panelhost.exe")], os.path.join(a.wine, "Vandor_Gauges.gau"))
     with tempfile.TemporaryDirectory() as work:
-        times = per_cycle(benches, a.cycles, work, a.runs, a.cpu)
+        times, references = per_cycle(benches, a.cycles, work, a.runs, a.cpu)
     native = times["native"]
     print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
+    for chosen, slowest in references:
+        print("  " + quiet_cores.describe(chosen, slowest))
     if a.wine:
         wine = times["wine"]
         print(f"wine:   {wine * 1e6:.2f} us per full-panel cycle ({1 / wine:,.0f} cycles per second), "

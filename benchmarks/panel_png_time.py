@@ -8,7 +8,10 @@ the program and what it waited for). The best of N runs counts; with --cpu
 every run is pinned to that core. The machine's load average is printed
 with the figures, since other work on the machine counts in wall time.
 
-usage: panel_png_time.py BIN_DIR [--panel PANEL.CFG] [--runs N] [--cpu C]
+With --cpu auto the runs are pinned to the quietest core of the moment
+(benchmarks/quiet_cores.py), whose reference time is printed.
+
+usage: panel_png_time.py BIN_DIR [--panel PANEL.CFG] [--runs N] [--cpu C|auto]
 """
 import argparse
 import os
@@ -19,6 +22,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import quiet_cores  # noqa: E402
 
 
 def children_cpu_time():
@@ -39,12 +44,17 @@ def main():
     p.add_argument("bin", help="the build's bin folder (panelhost and the modules)")
     p.add_argument("--panel", default=os.path.join(HERE, "..", "demo", "panel.cfg"))
     p.add_argument("--runs", type=int, default=10)
-    p.add_argument("--cpu", type=int, help="pin each run to this core")
+    p.add_argument("--cpu", help="pin each run to this core, or to the quietest of the moment (auto)")
     a = p.parse_args()
+    reference = ""
+    if a.cpu == "auto":
+        chosen, slowest = quiet_cores.quietest(1)
+        a.cpu = chosen[0][1]
+        reference = "\n  " + quiet_cores.describe(chosen, slowest)
     if a.cpu is not None:
         # Pinned here, not through taskset: the runs inherit the core, and
         # no second program's start is counted in the command's time.
-        os.sched_setaffinity(0, {a.cpu})
+        os.sched_setaffinity(0, {int(a.cpu)})
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "panel.png")
         command = [os.path.join(a.bin, "panelhost"), "panel", a.panel, "-o", out]
@@ -56,7 +66,7 @@ def main():
     print(f"panelhost panel {os.path.relpath(a.panel)}: best {wall[0] * 1e3:.1f} ms wall, "
           f"median {wall[len(wall) // 2] * 1e3:.1f} ms, best {cpu * 1e3:.1f} ms CPU over {len(runs)} runs"
           f"{f' on core {a.cpu}' if a.cpu is not None else ''}; {size:,} bytes; "
-          f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+          f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}{reference}")
     return 0
 
 

@@ -11,8 +11,10 @@ binary takes twice as long in a slow spell), so a build is best compared
 with another one taking turns: with --against OTHER_BIN_DIR the two run one
 after the other, round after round, and the medians of both are printed.
 The real-time factor is the flight's length over the median wall time.
+With --cpus auto each round runs on the two quietest cores of that moment
+(benchmarks/quiet_cores.py), whose reference times are printed.
 
-usage: video_time.py BIN_DIR [--against BIN_DIR] [--runs N] [--cpus LIST]
+usage: video_time.py BIN_DIR [--against BIN_DIR] [--runs N] [--cpus LIST|auto]
 """
 import argparse
 import os
@@ -20,9 +22,12 @@ import resource
 import statistics
 import subprocess
 import tempfile
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import quiet_cores  # noqa: E402
 FLIGHT_SECONDS = 123.0  # demo/approach.csv
 
 
@@ -41,17 +46,24 @@ def main():
     p.add_argument("bin", help="the build's bin folder (panelhost and the modules)")
     p.add_argument("--against", help="another build's bin folder, run in turn with this one")
     p.add_argument("--runs", type=int, default=5, help="runs of each build")
-    p.add_argument("--cpus", help="the cores to pin each run to (taskset -c); the first two of ours by default")
+    p.add_argument("--cpus", help="the cores to pin each run to (taskset -c), or auto (the two quietest "
+                   "of the moment); the first two of ours by default")
     a = p.parse_args()
     if a.cpus is None:
         a.cpus = ",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2])
     demo = os.path.join(HERE, "..", "demo")
     builds = [a.bin] + ([a.against] if a.against else [])
     times = {b: [] for b in builds}
+    references = []
     with tempfile.TemporaryDirectory() as work:
         for _ in range(max(1, a.runs)):
+            cpus = a.cpus
+            if cpus == "auto":
+                chosen, slowest = quiet_cores.quietest(2)
+                references.append(quiet_cores.describe(chosen, slowest))
+                cpus = ",".join(str(c) for _, c in chosen)
             for b in builds:
-                command = ["taskset", "-c", a.cpus, os.path.join(b, "panelhost"), "fly",
+                command = ["taskset", "-c", cpus, os.path.join(b, "panelhost"), "fly",
                            os.path.join(demo, "approach.csv"), "--panel", os.path.join(demo, "panel.cfg"),
                            "-o", os.path.join(work, "approach.mp4")]
                 times[b].append(timed_run(command))
@@ -61,8 +73,11 @@ def main():
         cpu = [t[1] for t in times[b]]
         median = statistics.median(wall)
         print(f"{b}: median {median:.2f} s wall ({FLIGHT_SECONDS / median:.1f} x real time), "
-              f"{min(wall):.2f} to {max(wall):.2f} s over {len(wall)} runs on cores {a.cpus}, "
+              f"{min(wall):.2f} to {max(wall):.2f} s over {len(wall)} runs on "
+              f"{'the two quietest cores of each round' if a.cpus == 'auto' else 'cores ' + a.cpus}, "
               f"median {statistics.median(cpu):.2f} s CPU")
+    for r in references:
+        print("  " + r)
     print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
     return 0
 

@@ -13,6 +13,13 @@
 #include <memory>
 #include <vector>
 
+#include "host/draw/wide_lanes.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define PANELHOST_PNG_AVX2 1
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -22,10 +29,33 @@ void append(png_structp png, png_bytep data, png_size_t length) {
 
 void flush(png_structp) {}
 
+#ifdef PANELHOST_PNG_AVX2
+// Eight pixels 0x00RRGGBB at a time as 24 bytes R, G, B: each half's four
+// pixels shuffled into its first 12 bytes, the halves stored one after the
+// other. Each store writes 4 bytes past its 12, which the next store (or
+// the one-pixel loop after) writes over; the loop stops where they would
+// pass the row. Returns the pixels done.
+__attribute__((target("avx2"))) int rgb_rows_avx2(const std::uint32_t* pixels, int width, unsigned char* o) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 10 <= width; x += 8) {
+        const __m256i p = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x), _mm256_castsi256_si128(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x + 12), _mm256_extracti128_si256(p, 1));
+    }
+    return x;
+}
+#endif
+
 // One row of the picture as PNG bytes: RGB (`channels` 3) or RGBA (4).
 void straight_row(const std::uint32_t* pixels, int width, bool alpha, int channels, unsigned char* o) {
     if (channels == 3) {
-        for (int x = 0; x < width; ++x, o += 3) {
+        int x = 0;
+#ifdef PANELHOST_PNG_AVX2
+        if (wide_lanes()) x = rgb_rows_avx2(pixels, width, o);
+#endif
+        for (o += 3 * x; x < width; ++x, o += 3) {
             o[0] = static_cast<unsigned char>(pixels[x] >> 16);
             o[1] = static_cast<unsigned char>(pixels[x] >> 8);
             o[2] = static_cast<unsigned char>(pixels[x]);

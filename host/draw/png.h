@@ -14,8 +14,9 @@ namespace panelhost {
 std::string fast_png(cairo_surface_t* surface);
 
 // The picture as a PNG file at `path` (RGB where it has no alpha), made
-// faster still: unfiltered rows in the bench's own deflate (host/draw/deflate.h),
-// the same pixels; false when it cannot be written.
+// faster still: unfiltered rows in one stream of libdeflate's fastest level
+// (zlib's in the Windows bench), the same pixels; false when it cannot be
+// written.
 bool write_fast_png(cairo_surface_t* surface, const std::string& path);
 
 } // namespace panelhost

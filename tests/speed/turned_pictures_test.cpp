@@ -4,6 +4,7 @@
 // otherwise. The drawing's eight-lane paths (turned pictures, the panel's box
 // filter) give the bytes of their one-pixel paths.
 #include "host/draw/cairo_handles.h"
+#include "host/draw/png.h"
 #include "host/draw/scale.h"
 #include "host/draw/turn.h"
 #include "host/draw/wide_lanes.h"
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -240,6 +243,25 @@ TEST(WideLanes, GiveTheBytesOfOnePixelAtATime) {
                       0)
                 << side << " pixels, part at " << part.x << ", " << part.y;
         }
+    }
+    // A panel's PNG file: its rows of RGB bytes, eight pixels at a time up
+    // to the last few of each row, every byte as the one-pixel loop writes it.
+    const std::string file = ::testing::TempDir() + "wide_lanes.png";
+    const auto png_bytes = [&](cairo_surface_t* s) {
+        EXPECT_TRUE(panelhost::write_fast_png(s, file));
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const int width : {9, 10, 17, 37, 1280}) {
+        Surface rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, 3));
+        Context cr(cairo_create(rgb.get()));
+        cairo_set_source_surface(cr.get(), picture(width, 3).get(), 0, 0);
+        cairo_paint(cr.get());
+        cairo_surface_flush(rgb.get());
+        panelhost::allow_wide_lanes(false);
+        const std::string narrow = png_bytes(rgb.get());
+        panelhost::allow_wide_lanes(true);
+        EXPECT_EQ(png_bytes(rgb.get()), narrow) << width << " pixels a row";
     }
 }
 
