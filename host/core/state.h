@@ -16,10 +16,7 @@ namespace panelhost {
 using Json = nlohmann::ordered_json;
 
 // reset_state and same_drawing name every field: a new one goes there too.
-// The fields an update writes for most elements come first, in the first 64
-// bytes, and each state starts a cache line of its own: a cycle writes every
-// element's state, and a needle's or a plain picture's is then one line.
-struct alignas(64) ElementState {
+struct ElementState {
     gauge::ElementKind kind = gauge::kStaticImage;
     std::int32_t bitmap = 0;
     std::uint32_t flags = 0;
@@ -28,19 +25,19 @@ struct alignas(64) ElementState {
     gauge::PixelPoint pivot{0, 0};
     // Values after the callbacks.
     double value = 0;            // needle, icon, string
+    double x = 0, y = 0, r = 0;  // slider, moving image, sprite axes
     // Derived by the host rules.
     double rotation = 0;         // needle, sprite: clockwise degrees
     double dx = 0, dy = 0;       // slider, sprite: pixels
-    double x = 0, y = 0, r = 0;  // slider, moving image, sprite axes
     double fx = 0, fy = 0;       // moving image: place in [0, 1]
     std::optional<int> image;    // icon
-    // Sprite texture scale.
-    double texture_scale_x = 1, texture_scale_y = 1;
     std::string text;            // string
     // String drawing parameters.
     std::int32_t box_w = 0, box_h = 0;
     std::uint32_t text_colour = 0, background_colour = 0;
     std::string font;
+    // Sprite texture scale.
+    double texture_scale_x = 1, texture_scale_y = 1;
 };
 
 const char* kind_name(gauge::ElementKind kind);
