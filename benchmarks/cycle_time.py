@@ -102,6 +102,9 @@ def main():
         benches["wine"] = (["wine", os.path.join(a.wine, "panelhost.exe")], os.path.join(a.wine, "Vandor_Gauges.gau"))
     with tempfile.TemporaryDirectory() as work:
         times, references = per_cycle(benches, a.cycles, work, a.runs, a.cpu)
+    if min(times.values()) <= 0:
+        print(f"cycle_time: {a.cycles} cycles took no measurable time more than none: take more (--cycles)")
+        return 0
     native = times["native"]
     print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
     for chosen, slowest in references:
