@@ -42,6 +42,26 @@ prepare() {  # the persistent wineserver and a prefix that is ready
   wine cmd /c exit >/dev/null 2>&1 || true
 }
 
+# The prefix's lock. An open session holds it through its display server and
+# wineserver, so a second one waits here for the first to close; Wine
+# processes left over from a session that never closed would hold it for
+# ever, so the wait has an end ($VANDOR_WINE_LOCK_WAIT seconds, 10 minutes
+# by default) and then names them.
+take_prefix_lock() {
+  exec 9>"$WINEPREFIX.lock"
+  flock -w "${VANDOR_WINE_LOCK_WAIT:-600}" 9 && return 0
+  local holders="" fd pid
+  for fd in /proc/[0-9]*/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null || true)" = "$WINEPREFIX.lock" ] || continue
+    pid=${fd#/proc/}
+    pid=${pid%%/*}
+    [ "$pid" = $$ ] || holders="$holders $pid ($(cat "/proc/$pid/comm" 2>/dev/null || true))"
+  done
+  echo "session.sh: $WINEPREFIX is still in use after ${VANDOR_WINE_LOCK_WAIT:-600} s, held by:${holders:- (none found)}" >&2
+  echo "session.sh: if no other run uses it, end them (WINEPREFIX=$WINEPREFIX wineserver -k) and run again" >&2
+  exit 1
+}
+
 session_is_open() {
   [ -f "$open" ] || return 1
   local display pid
@@ -64,8 +84,7 @@ case $mode in
   start)
     # The open session holds the prefix's lock (its display server and
     # wineserver keep descriptor 9), so no session of its own starts beside it.
-    exec 9>"$WINEPREFIX.lock"
-    flock 9
+    take_prefix_lock
     stop
     # Xvfb picks a free display and writes its number to fd 3; it must not hold
     # our output open, or ctest would wait for it.
@@ -107,8 +126,7 @@ case $mode in
       exec 8>&-
       # One session at a time per prefix: a session ends by stopping the
       # prefix's wineserver, which would cut another session's runs short.
-      exec 9>"$WINEPREFIX.lock"
-      flock 9
+      take_prefix_lock
       # Wine must see the display from its first start: rerun this script inside.
       export VANDOR_IN_XVFB=1
       exec xvfb-run -a "$0" "$build" "$@"
