@@ -5,7 +5,7 @@ On a virtual machine whose cores share physical ones with other machines, a
 core may run a program at half its usual speed while its neighbours are
 busy, and at one moment the cores differ from one another as much (seen on
 the development machine: the same loop took 0.36 s on one core and 0.78 s
-on another, a minute apart from the reverse). A benchmark that pins its runs
+on another in the same minute). A benchmark that pins its runs
 to the quietest cores of the moment measures the program rather than the
 neighbours. It prints the reference time of the cores it used beside its
 figures, so that a reader sees how fast they were then.
