@@ -67,18 +67,16 @@ def per_cycle(benches, cycles, work, runs, cpu):
     """Seconds per cycle of each bench (name -> (command, module)). The benches
     take turns, run after run, so that a slow spell of the machine falls on
     all of them; the fastest run of each counts. With cpu "auto" each round
-    runs on the quietest core of the moment; the reference times of the
-    cores used are returned too."""
+    runs on the quietest core of the moment; the lines telling how fast the
+    cores used were are returned too."""
     scripts = {n: script_with(work, n) for n in (0, cycles)}
     best = {}
     references = []
     for _ in range(runs):
-        core = cpu
-        if cpu == "auto":
-            chosen, slowest = quiet_cores.quietest(1)
-            references.append((chosen, slowest))
-            core = chosen[0][1]
-        pin = ["taskset", "-c", str(core)] if core is not None else []
+        core, reference = quiet_cores.cores_of(cpu, 1)
+        if reference:
+            references.append(reference)
+        pin = ["taskset", "-c", core] if core is not None else []
         for name, (host, module) in benches.items():
             for n, script in scripts.items():
                 t = best_time(pin + host + [module, script], 1)
@@ -107,8 +105,8 @@ def main():
         return 0
     native = times["native"]
     print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
-    for chosen, slowest in references:
-        print("  " + quiet_cores.describe(chosen, slowest))
+    for reference in references:
+        print("  " + reference)
     if a.wine:
         wine = times["wine"]
         print(f"wine:   {wine * 1e6:.2f} us per full-panel cycle ({1 / wine:,.0f} cycles per second), "

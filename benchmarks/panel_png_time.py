@@ -46,11 +46,7 @@ def main():
     p.add_argument("--runs", type=int, default=10)
     p.add_argument("--cpu", help="pin each run to this core, or to the quietest of the moment (auto)")
     a = p.parse_args()
-    reference = ""
-    if a.cpu == "auto":
-        chosen, slowest = quiet_cores.quietest(1)
-        a.cpu = chosen[0][1]
-        reference = "\n  " + quiet_cores.describe(chosen, slowest)
+    a.cpu, reference = quiet_cores.cores_of(a.cpu, 1)
     if a.cpu is not None:
         # Pinned here, not through taskset: the runs inherit the core, and
         # no second program's start is counted in the command's time.
@@ -66,7 +62,9 @@ def main():
     print(f"panelhost panel {os.path.relpath(a.panel)}: best {wall[0] * 1e3:.1f} ms wall, "
           f"median {wall[len(wall) // 2] * 1e3:.1f} ms, best {cpu * 1e3:.1f} ms CPU over {len(runs)} runs"
           f"{f' on core {a.cpu}' if a.cpu is not None else ''}; {size:,} bytes; "
-          f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}{reference}")
+          f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+    if reference:
+        print("  " + reference)
     return 0
 
 

@@ -43,3 +43,14 @@ def describe(chosen, slowest):
     """`reference loop 41 ms on core 13 (the slowest core of the moment: 88 ms)`."""
     used = ", ".join(f"{t * 1e3:.0f} ms on core {c}" for t, c in chosen)
     return f"reference loop {used} (the slowest core of the moment: {slowest * 1e3:.0f} ms)"
+
+
+def cores_of(choice, count):
+    """The cores a benchmark's --cpu or --cpus value names, as taskset takes
+    them ("13", "2,3"), and a line that tells how fast they were. For "auto":
+    the `count` quietest cores of the moment and the reference loop's times;
+    for anything else, the value as given (None: not pinned) and no line."""
+    if choice != "auto":
+        return choice, None
+    chosen, slowest = quietest(count)
+    return ",".join(str(c) for _, c in chosen), describe(chosen, slowest)

@@ -21,8 +21,8 @@ import os
 import resource
 import statistics
 import subprocess
-import tempfile
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -57,11 +57,9 @@ def main():
     references = []
     with tempfile.TemporaryDirectory() as work:
         for _ in range(max(1, a.runs)):
-            cpus = a.cpus
-            if cpus == "auto":
-                chosen, slowest = quiet_cores.quietest(2)
-                references.append(quiet_cores.describe(chosen, slowest))
-                cpus = ",".join(str(c) for _, c in chosen)
+            cpus, reference = quiet_cores.cores_of(a.cpus, 2)
+            if reference:
+                references.append(reference)
             for b in builds:
                 command = ["taskset", "-c", cpus, os.path.join(b, "panelhost"), "fly",
                            os.path.join(demo, "approach.csv"), "--panel", os.path.join(demo, "panel.cfg"),

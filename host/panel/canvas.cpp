@@ -223,7 +223,6 @@ PanelCanvas::PanelCanvas(PanelRun& run, const std::string& panel_path, int lanes
     // canvas; the window without gauges is kept apart only from the second
     // frame on (a one-picture run never needs it).
     background_ = std::move(background);
-    background_colour_ = window.background_color;
     paint_background(canvas_);
     canvas_is_background_ = true;
 }
@@ -238,8 +237,8 @@ void PanelCanvas::paint_background(cairo_surface_t* target) const {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_surface_destroy(b);
-    } else if (background_colour_) {
-        const auto& [r, g, b] = *background_colour_;
+    } else if (const auto& colour = run_.window().background_color) {
+        const auto& [r, g, b] = *colour;
         cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
         cairo_paint(cr);
     } else {

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -117,7 +116,6 @@ private:
     cairo_surface_t* canvas_ = nullptr;
     cairo_surface_t* backdrop_ = nullptr;  // the window without gauges, from the second frame on
     std::optional<Bitmap> background_;      // the window's picture, until the backdrop is made
-    std::optional<std::array<std::uint8_t, 3>> background_colour_;  // R, G, B where no picture is
     bool canvas_is_background_ = false;    // nothing composed over the background yet
     std::vector<std::string> notes_;
     std::vector<int> reported_;  // missing bitmap ids already noted
