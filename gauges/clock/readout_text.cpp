@@ -34,10 +34,6 @@ void put(TextSink* sink, char c) {
     sink->text[sink->length++] = c;
 }
 
-void put_run(TextSink* sink, char c, std::size_t count) {
-    for (std::size_t i = 0; i < count && !sink->too_long; ++i) put(sink, c);
-}
-
 // One conversion "%[0][width][.precision]f" (precision at most 3); the
 // gauges' formats use nothing else, and any other is left to the C library.
 struct FixedSpec {
@@ -82,6 +78,19 @@ bool read_spec(const char** cursor, FixedSpec* spec) {
 // that they end at `end` (most significant first, at least precision + 1 of
 // them); returns where they begin. The value is finite.
 constexpr std::size_t kMaxDigits = 309 + kMaxPrecision + 1;  // DBL_MAX has 309
+
+// "00" to "99".
+struct DigitPairs {
+    char pair[100][2];
+    constexpr DigitPairs() : pair{} {
+        for (int i = 0; i < 100; ++i) {
+            pair[i][0] = static_cast<char>('0' + i / 10);
+            pair[i][1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairTable;
+constexpr const char (&kDigitPairs)[100][2] = kDigitPairTable.pair;
 
 // A whole number of 2^53 or more: mantissa x 2^exponent (exponent 1 to 971)
 // in 32-bit limbs, least significant first, divided by 10^9 for nine digits at
@@ -145,21 +154,26 @@ char* scaled_digits(double value, unsigned precision, char* end) {
         whole /= 1000000000;
         for (int d = 0; d < 9; ++d, part /= 10) *--p = static_cast<char>('0' + part % 10);
     }
+    // Two digits at a time: a readout's number is four to six of them.
     auto rest = static_cast<std::uint32_t>(whole);
-    do {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
+    while (rest >= 100) {
+        const std::uint32_t pair = rest % 100;
+        rest /= 100;
+        *--p = kDigitPairs[pair][1];
+        *--p = kDigitPairs[pair][0];
+    }
+    *--p = kDigitPairs[rest][1];
+    if (rest >= 10) *--p = kDigitPairs[rest][0];
     while (end - p <= static_cast<std::ptrdiff_t>(precision)) *--p = '0';
     return p;
 }
 
-// Writes one "%f" conversion. It writes through a copy of the sink that is
-// its own: the compiler then keeps the copy's fields in registers, where
+// Writes one "%f" conversion: its length first, then (when it fits) its
+// characters without a check each. It writes through a copy of the sink that
+// is its own: the compiler then keeps the copy's fields in registers, where
 // writes through the sink's own text pointer could change any of its fields.
 void put_fixed(TextSink* to, const FixedSpec& spec, double value) {
     TextSink out = *to;
-    TextSink* const sink = &out;
     char buffer[kMaxDigits];
     char* const end = buffer + kMaxDigits;
     const char* digits;
@@ -177,15 +191,25 @@ void put_fixed(TextSink* to, const FixedSpec& spec, double value) {
     const std::size_t point = spec.precision > 0 && numeric ? 1 : 0;
     const std::size_t length = count + point + (negative ? 1 : 0);
     const std::size_t padding = spec.width > length ? spec.width - length : 0;
-    // Zeros go between the sign and the digits; infinity and NaN pad with blanks.
-    if (!(spec.zero_pad && numeric)) put_run(sink, ' ', padding);
-    if (negative) put(sink, '-');
-    if (spec.zero_pad && numeric) put_run(sink, '0', padding);
-    const std::size_t whole_digits = numeric ? count - spec.precision : count;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (point != 0 && i == whole_digits) put(sink, '.');
-        put(sink, digits[i]);
+    if (length + padding > out.room - out.length) {
+        to->too_long = true;  // the readout shows dashes: what was written no longer counts
+        return;
     }
+    char* o = out.text + out.length;
+    // Zeros go between the sign and the digits; infinity and NaN pad with blanks.
+    const bool zeros = spec.zero_pad && numeric;
+    if (!zeros)
+        for (std::size_t i = 0; i < padding; ++i) *o++ = ' ';
+    if (negative) *o++ = '-';
+    if (zeros)
+        for (std::size_t i = 0; i < padding; ++i) *o++ = '0';
+    const std::size_t whole_digits = count - (point != 0 ? spec.precision : 0);
+    for (std::size_t i = 0; i < whole_digits; ++i) *o++ = digits[i];
+    if (point != 0) {
+        *o++ = '.';
+        for (std::size_t i = whole_digits; i < count; ++i) *o++ = digits[i];
+    }
+    out.length = static_cast<std::size_t>(o - out.text);
     *to = out;
 }
 
@@ -240,7 +264,46 @@ void write_readout_text(gauge::StringElement* element, const char* format, ...) 
     show_dashes(element, room);
 }
 
+namespace {
+
+// The two digits of "%02.0f" for a value that rounds to 0 to 99, as the C
+// library rounds it (the exact binary value, halves to even); false for any
+// other value (negative, negative zero, NaN, 99.5 and above), which the
+// general conversion writes. Integer arithmetic on the bits, so that it does
+// not depend on the processor's rounding mode or precision.
+bool two_digits(double value, char* out) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!(value < 99.5) || (bits >> 63) != 0) return false;  // also NaN
+    const int exponent_field = static_cast<int>(bits >> 52);  // the sign bit is clear
+    std::uint32_t whole = 0;
+    // Below 0.5 (exponent field under 1022) the value rounds to 0.
+    if (exponent_field >= 1022) {
+        // value = mantissa x 2^-shift, shift 46 to 53 below 99.5
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const int shift = 1075 - exponent_field;
+        whole = static_cast<std::uint32_t>(mantissa >> shift);
+        const std::uint64_t rest = mantissa & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }
+    out[0] = static_cast<char>('0' + whole / 10);
+    out[1] = static_cast<char>('0' + whole % 10);
+    return true;
+}
+
+} // namespace
+
+// The clock's and the timer's every update: three fields of two digits, written
+// without reading a format when each rounds to 0 to 99 and the element has
+// room for the eight characters; anything else as the format writes it.
 void write_time_of_day(gauge::StringElement* element, double hours, double minutes, double seconds) {
+    char text[9] = {'0', '0', ':', '0', '0', ':', '0', '0', '\0'};
+    if (element->text != nullptr && element->char_count >= 8 && two_digits(hours, text) &&
+        two_digits(minutes, text + 3) && two_digits(seconds, text + 6)) {
+        std::memcpy(element->text, text, sizeof text);
+        return;
+    }
     write_readout_text(element, "%02.0f:%02.0f:%02.0f", hours, minutes, seconds);
 }
 

@@ -22,6 +22,7 @@ struct Format {
     int arguments;      // doubles it reads
     unsigned room;      // the element's character count
     bool library;       // handed to the C library whole, NaN signs included
+    bool time_of_day = false;  // written by write_time_of_day (the format is its own)
 };
 
 // The gauges' formats in their elements, and wider rooms and precisions so that
@@ -37,6 +38,9 @@ const Format kFormats[] = {
     {"wide_one_and_three", "%07.1f %.3f", 2, 40, false},
     {"huge_room", "%02.0f %03.3f", 2, 800, false},
     {"left_to_the_library", "%-8.2f|%+.2f|%.6f|%e", 4, 60, true},
+    {"time_of_day_writer", "%02.0f:%02.0f:%02.0f", 3, 8, false, true},
+    {"time_of_day_writer_narrow", "%02.0f:%02.0f:%02.0f", 3, 7, false, true},
+    {"time_of_day_writer_wide", "%02.0f:%02.0f:%02.0f", 3, 40, false, true},
 };
 
 std::string library_text(const Format& format, const double* v, unsigned room) {
@@ -59,7 +63,8 @@ std::string readout_text(const Format& format, const double* v, unsigned room) {
     gauge::StringElement element{};
     element.text = buffer.data();
     element.char_count = static_cast<std::uint16_t>(room);
-    switch (format.arguments) {
+    switch (format.time_of_day ? 0 : format.arguments) {
+    case 0: vandor::write_time_of_day(&element, v[0], v[1], v[2]); break;
     case 1: vandor::write_readout_text(&element, format.text, v[0]); break;
     case 2: vandor::write_readout_text(&element, format.text, v[0], v[1]); break;
     case 3: vandor::write_readout_text(&element, format.text, v[0], v[1], v[2]); break;
@@ -165,6 +170,32 @@ TEST(ReadoutText, SweepAgreesWithTheCLibrary) {
                 ++mismatches;
                 ADD_FAILURE() << "format " << format.name << ", first value " << std::hexfloat << v[0] << ": \""
                               << ours << "\" against the C library's \"" << library << "\"";
+            }
+        }
+    }
+}
+
+// The time of day's own path: every field on every half and its neighbours
+// from below 0 to above 100, where the fields leave it for the format's.
+TEST(ReadoutText, TimeOfDayFieldsAgreeWithTheCLibrary) {
+    const Format& format = kFormats[std::size(kFormats) - 3];
+    ASSERT_TRUE(format.time_of_day);
+    std::vector<double> fields;
+    for (int k = -8; k <= 1616; ++k) {
+        const double v = k / 16.0;
+        fields.insert(fields.end(), {v, std::nextafter(v, kInf), std::nextafter(v, -kInf)});
+    }
+    int mismatches = 0;
+    for (std::size_t i = 0; i < fields.size() && mismatches < 10; ++i) {
+        for (int place = 0; place < 3; ++place) {
+            double v[4] = {23.0, 59.5, 0.5, 0.0};  // expected_text reads four
+            v[place] = fields[i];
+            const std::string ours = readout_text(format, v, format.room);
+            const std::string library = expected_text(format, v, format.room);
+            if (ours != library) {
+                ++mismatches;
+                ADD_FAILURE() << "field " << place << " = " << std::hexfloat << fields[i] << ": \"" << ours
+                              << "\" against the C library's \"" << library << "\"";
             }
         }
     }
