@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -347,14 +348,18 @@ private:
             if (std::istream::traits_type::eq_int_type(in_.sgetc(), std::istream::traits_type::eof())) return false;
             ready = std::max<std::streamsize>(in_.in_avail(), 1);  // an unbuffered stream: a character
         }
-        held_.resize(static_cast<std::size_t>(std::min(ready, kBlock)));
-        held_.resize(static_cast<std::size_t>(in_.sgetn(held_.data(), static_cast<std::streamsize>(held_.size()))));
+        // Into a block of its own, not a string: a string's resize would
+        // first clear the 64 KB that the read then writes over.
+        if (block_ == nullptr) block_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kBlock));
+        const std::streamsize got = in_.sgetn(block_.get(), std::min(ready, kBlock));
+        held_ = std::string_view(block_.get(), static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
         at_ = 0;
         return !held_.empty();
     }
 
     // The held bytes up to the next newline, which is taken too.
     bool take_line(std::string_view& line) {
+        if (at_ == held_.size()) return false;  // none held (nor a block yet)
         const char* from = held_.data() + at_;
         const void* newline = std::memchr(from, '\n', held_.size() - at_);
         if (newline == nullptr) return false;
@@ -365,7 +370,8 @@ private:
     }
 
     std::streambuf& in_;
-    std::string held_;  // read from the stream, not yet returned from at_ on
+    std::unique_ptr<char[]> block_;  // what the last read wrote
+    std::string_view held_;          // of it, not yet returned from at_ on
     std::size_t at_ = 0;
     std::string gathered_;  // a line that spans blocks
 };
@@ -386,17 +392,53 @@ bool ScriptRunner::run_line(const std::string& line, const std::string& script_n
     return run_text(line, script_name, number, err);
 }
 
+// A script's most common line, `set NAME VALUE` in its plain form: three
+// words between blanks, a catalogue name (not an id), a short decimal and
+// nothing after them. It is run here, without the general tokenizer and the
+// command table; false for any other line (or a plain one whose name or value
+// does not read), which then goes the general way. Either way the line has
+// the same effect and the same message: this is only a shorter way there.
+bool ScriptRunner::run_plain_set(std::string_view line) {
+    // The byte after the line (its NUL or newline) is a stop: no word or
+    // blank runs on past the end.
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const auto blanks = [&p] {
+        while (byte_class(p) == kBlank) ++p;
+    };
+    const auto word = [&p] {
+        const char* const from = p;
+        while (byte_class(p) == kPart) ++p;
+        return std::string_view(from, static_cast<std::size_t>(p - from));
+    };
+    blanks();
+    const std::string_view command = word();
+    if (command != "set") return false;
+    blanks();
+    const std::string_view name = word();
+    blanks();
+    const std::string_view value = word();
+    blanks();
+    if (p != end || name.empty() || value.empty()) return false;  // a comment, quote, stop or more words
+    if (byte_is_digit(name[0]) || name[0] == '-' || name[0] == '+') return false;  // an id
+    const std::optional<VariableName> variable = find_variable_name(name);
+    const std::optional<double> number = short_decimal(value.data(), value.data() + value.size());
+    if (!variable || !number) return false;
+    if (filter_) {
+        static const CommandSpec* const set_command = find_script_command("set").spec;
+        if (tokens_.size() < 3) tokens_.resize(3);
+        tokens_[0] = command;
+        tokens_[1] = name;
+        tokens_[2] = value;
+        if (!filter_(*set_command, Args(tokens_.data(), 3))) return true;
+    }
+    set_variable(host_.variables(), *variable, *number);
+    return true;
+}
+
 bool ScriptRunner::run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err) {
     try {
-        // The count first: cutting the line may move the tokens' room.
-        const std::size_t count_of_tokens = tokenize_view(line, tokens_);
-        const Args args(tokens_.data(), count_of_tokens);
-        if (args.empty()) return true;
-        const auto [spec, count] = find_script_command(args[0]);
-        if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
-        if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
-        if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
-        if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
+        if (!run_plain_set(line) && !run_command(line)) return true;  // no command: nothing to report
         // Each line's output leaves at once (a reader of a pipe sees it);
         // a line that printed nothing has nothing to send.
         if (printed_) flush_output();
@@ -410,6 +452,19 @@ bool ScriptRunner::run_text(std::string_view line, const std::string& script_nam
         err << script_name << ":" << number << ": " << e.what() << '\n';
         return false;
     }
+    return true;
+}
+
+bool ScriptRunner::run_command(std::string_view line) {
+    // The count first: cutting the line may move the tokens' room.
+    const std::size_t count_of_tokens = tokenize_view(line, tokens_);
+    const Args args(tokens_.data(), count_of_tokens);
+    if (args.empty()) return false;
+    const auto [spec, count] = find_script_command(args[0]);
+    if (spec == nullptr) throw ScriptError("unknown command \"" + token_text(args[0]) + "\"");
+    if (spec->run == nullptr) throw ScriptError(native_only_message(*spec));
+    if (args.size() - 1 < count.min || args.size() - 1 > count.max) throw ScriptError("usage: " + usage(*spec));
+    if (!filter_ || filter_(*spec, args)) spec->run(*this, args);
     return true;
 }
 

@@ -83,6 +83,11 @@ public:
 private:
     // run_line's work on a line followed by a NUL or its newline.
     bool run_text(std::string_view line, const std::string& script_name, int number, std::ostream& err);
+    // A plain `set NAME VALUE` line run at once; false for any other line.
+    bool run_plain_set(std::string_view line);
+    // Any line: its tokens, its command found, checked and run; false for a
+    // line without a command (blank, or a comment).
+    bool run_command(std::string_view line);
     void check_faults();
     void flush_output();
 
