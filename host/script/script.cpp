@@ -21,29 +21,37 @@ namespace {
 
 bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of a short decimal ("-12.375": a sign, at most 15 digits, a
-// point), none for any other text. Its digits make a whole number below
-// 2^53 and its power of ten is exact, so one division gives the correctly
-// rounded value, the one strtod gives. One pass: each byte is a digit, the
-// one point or the end of the fast path.
-std::optional<double> short_decimal(const char* p, const char* end) {
+// A short decimal ("-12.375": a sign, at most 15 digits, a point) from `p`
+// on, read up to `end` or the first byte that is none of these: its value
+// into `value` and where it stopped returned, or null for none. Its digits
+// make a whole number below 2^53 and its power of ten is exact, so one
+// division gives the correctly rounded value, the one strtod gives. One
+// pass: each byte is a digit, the one point or where the number stops.
+const char* read_short_decimal(const char* p, const char* end, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p != end && *p == '-';
     p += negative;
     const char* const first = p;
-    const char* point = end;  // none yet
-    std::uint64_t whole = 0;
+    const char* point = nullptr;  // none yet
+    std::uint64_t whole = 0;      // wraps past 19 digits, which are refused below
     for (; p != end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (digit <= 9) whole = whole * 10 + digit;
-        else if (*p == '.' && point == end) point = p;
-        else return std::nullopt;
+        else if (*p == '.' && point == nullptr) point = p;
+        else break;
     }
-    const bool has_point = point != end;
-    const auto digits = (end - first) - has_point;
-    if (digits == 0 || digits > 15) return std::nullopt;
-    const double v = static_cast<double>(whole) / kPowers[has_point ? end - point - 1 : 0];
-    return negative ? -v : v;
+    const auto digits = (p - first) - (point != nullptr);
+    if (digits == 0 || digits > 15) return nullptr;
+    const double v = static_cast<double>(whole) / kPowers[point != nullptr ? p - point - 1 : 0];
+    value = negative ? -v : v;
+    return p;
+}
+
+// The value of a text that is a short decimal and nothing else.
+std::optional<double> short_decimal(const char* p, const char* end) {
+    double value;
+    if (read_short_decimal(p, end, value) != end) return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -412,27 +420,34 @@ bool ScriptRunner::run_plain_set(std::string_view line) {
         return std::string_view(from, static_cast<std::size_t>(p - from));
     };
     blanks();
-    const std::string_view command = word();
-    if (command != "set") return false;
+    // "set" and a blank, byte by byte: none of them is a stop, so no byte
+    // past the line's own stop is read.
+    if (!(p[0] == 's' && p[1] == 'e' && p[2] == 't' && byte_class(p + 3) == kBlank)) return false;
+    const std::string_view command(p, 3);
+    p += 4;
     blanks();
     const std::string_view name = word();
     blanks();
-    const std::string_view value = word();
+    // The value read as it is passed: a number up to a blank or the end.
+    const char* const value = p;
+    double number;
+    p = read_short_decimal(p, end, number);
+    if (p == nullptr) return false;
+    const std::string_view value_text(value, static_cast<std::size_t>(p - value));
     blanks();
-    if (p != end || name.empty() || value.empty()) return false;  // a comment, quote, stop or more words
+    if (p != end || name.empty()) return false;  // a comment, quote, stop, more words, or not a short decimal
     if (byte_is_digit(name[0]) || name[0] == '-' || name[0] == '+') return false;  // an id
     const std::optional<VariableName> variable = find_variable_name(name);
-    const std::optional<double> number = short_decimal(value.data(), value.data() + value.size());
-    if (!variable || !number) return false;
+    if (!variable) return false;
     if (filter_) {
         static const CommandSpec* const set_command = find_script_command("set").spec;
         if (tokens_.size() < 3) tokens_.resize(3);
         tokens_[0] = command;
         tokens_[1] = name;
-        tokens_[2] = value;
+        tokens_[2] = value_text;
         if (!filter_(*set_command, Args(tokens_.data(), 3))) return true;
     }
-    set_variable(host_.variables(), *variable, *number);
+    set_variable(host_.variables(), *variable, number);
     return true;
 }
 

@@ -38,6 +38,16 @@ const SetCase kCases[] = {
     {"command_glued_to_name", "setairspeed 100", 61},
     {"another_command", "seti fuel_selector 3", 307},
     {"capital_command", "Set airspeed 100", 61},
+    {"letter_after_the_number", "set airspeed 120.5x", 61},
+    {"quote_after_the_number", "set airspeed 120.5\"", 61},
+    {"point_alone", "set airspeed .", 61},
+    {"point_first", "set airspeed .5", 61},
+    {"point_last", "set airspeed 7.", 61},
+    {"two_signs", "set airspeed --5", 61},
+    {"seventeen_digits_with_zeros", "set airspeed 00000000000000123", 61},
+    {"command_alone", "set", 61},
+    {"command_and_a_blank", "set ", 61},
+    {"command_cut_short", "se", 61},
 };
 
 class PlainSet : public testsupport::LoadedVandorModule {
