@@ -17,7 +17,11 @@ With --cpu auto each round runs on the quietest core of that moment
 (benchmarks/quiet_cores.py), and the reference time of the cores used is
 printed with the figures.
 
-usage: cycle_time.py --native BIN_DIR [--wine WIN_BIN_DIR] [--cycles N] [--cpu C|auto] [--flight]
+With --against OTHER_BIN_DIR another native build (the one before a change)
+takes its turn in every round, on the same core, so that a slow spell of the
+machine falls on both.
+
+usage: cycle_time.py --native BIN_DIR [--against OTHER_BIN_DIR] [--wine WIN_BIN_DIR] [--cycles N] [--cpu C|auto] [--flight]
 """
 import argparse
 import os
@@ -88,6 +92,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--native", required=True)
     p.add_argument("--wine")
+    p.add_argument("--against", help="another native build's bin folder, timed in turn on the same cores")
     p.add_argument("--cycles", type=int, default=1000000)
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--cpu", help="pin each run to this core, or to the quietest of the moment (auto)")
@@ -96,6 +101,8 @@ def main():
     global FLIGHT
     FLIGHT = a.flight
     benches = {"native": ([os.path.join(a.native, "panelhost")], os.path.join(a.native, "Vandor_Gauges.so"))}
+    if a.against:
+        benches["against"] = ([os.path.join(a.against, "panelhost")], os.path.join(a.against, "Vandor_Gauges.so"))
     if a.wine:
         benches["wine"] = (["wine", os.path.join(a.wine, "panelhost.exe")], os.path.join(a.wine, "Vandor_Gauges.gau"))
     with tempfile.TemporaryDirectory() as work:
@@ -105,6 +112,10 @@ def main():
         return 0
     native = times["native"]
     print(f"native: {native * 1e6:.2f} us per full-panel cycle ({1 / native:,.0f} cycles per second)")
+    if a.against:
+        other = times["against"]
+        print(f"against: {other * 1e6:.2f} us per full-panel cycle ({1 / other:,.0f} cycles per second), "
+              f"{a.against}; {other / native:.2f} x this build's time")
     for reference in references:
         print("  " + reference)
     if a.wine:
