@@ -95,12 +95,12 @@ TEST_F(PlainSet, PlainLinesStoreTheirValues) {
     } stored[] = {
         {"set airspeed 120.5", 61, 120.5},
         {" \tset\t airspeed  -7.25 \r", 61, -7.25},
-        {"set radio_height_ft 1500", 614, 1500 * 0.3048},
+        {"set radio_height_ft 1500", 614, 1500 / 3.28084},  // the gauges' feet to the metre
         {"set fuel_selector 2", 307, 2},
     };
     for (const auto& s : stored) {
         EXPECT_EQ(run(s.line).message, "") << s.line;
-        EXPECT_NEAR(host().variables().value(s.id), s.value, 1e-4) << s.line;  // the radio height is kept as a float
+        EXPECT_DOUBLE_EQ(host().variables().value(s.id), s.value) << s.line;
     }
 }
 
