@@ -1,5 +1,6 @@
 #include "gauges/clock/readout_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -80,17 +81,11 @@ bool read_spec(const char** cursor, FixedSpec* spec) {
 constexpr std::size_t kMaxDigits = 309 + kMaxPrecision + 1;  // DBL_MAX has 309
 
 // "00" to "99".
-struct DigitPairs {
-    char pair[100][2];
-    constexpr DigitPairs() : pair{} {
-        for (int i = 0; i < 100; ++i) {
-            pair[i][0] = static_cast<char>('0' + i / 10);
-            pair[i][1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairTable;
-constexpr const char (&kDigitPairs)[100][2] = kDigitPairTable.pair;
+constexpr auto kDigitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int i = 0; i < 100; ++i) pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return pairs;
+}();
 
 // A whole number of 2^53 or more: mantissa x 2^exponent (exponent 1 to 971)
 // in 32-bit limbs, least significant first, divided by 10^9 for nine digits at
@@ -126,26 +121,39 @@ __attribute__((noinline)) char* big_whole_digits(std::uint64_t mantissa, int exp
     return p;
 }
 
-char* scaled_digits(double value, unsigned precision, char* end) {
+// mantissa x 2^exponent x 10^precision (exponent 0 or below, mantissa below
+// 2^53) rounded to a whole number on its exact value, halves to even.
+std::uint64_t rounded_whole(std::uint64_t mantissa, int exponent, unsigned precision) {
+    const std::uint64_t product = mantissa * kPowersOfTen[precision];  // < 2^63
+    const int shift = -exponent;
+    if (shift == 0) return product;
+    if (shift >= 64) return 0;  // product is below half of 2^shift
+    std::uint64_t whole = product >> shift;
+    const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    return whole;
+}
+
+// A finite value's magnitude as mantissa x 2^exponent.
+struct Magnitude {
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+Magnitude magnitude_of(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const int exponent_field = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    // magnitude = mantissa x 2^exponent
-    const std::uint64_t mantissa = exponent_field == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int exponent = exponent_field == 0 ? -1074 : exponent_field - 1075;
+    if (exponent_field == 0) return {.mantissa = fraction, .exponent = -1074};  // zero or subnormal
+    return {.mantissa = fraction | (std::uint64_t{1} << 52), .exponent = exponent_field - 1075};
+}
+
+char* scaled_digits(double value, unsigned precision, char* end) {
+    const auto [mantissa, exponent] = magnitude_of(value);
     if (exponent > 0) return big_whole_digits(mantissa, exponent, precision, end);
-    const std::uint64_t product = mantissa * kPowersOfTen[precision];  // < 2^63
-    const int shift = -exponent;
-    std::uint64_t whole = 0;
-    if (shift == 0) {
-        whole = product;
-    } else if (shift < 64) {  // at 64 or more, product is below half of 2^shift
-        whole = product >> shift;
-        const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-    }
+    std::uint64_t whole = rounded_whole(mantissa, exponent, precision);
     char* p = end;
     // Digits of 32-bit parts: a 32-bit build divides 64-bit words only
     // through a library call.
@@ -266,29 +274,15 @@ void write_readout_text(gauge::StringElement* element, const char* format, ...) 
 
 namespace {
 
-// The two digits of "%02.0f" for a value that rounds to 0 to 99, as the C
-// library rounds it (the exact binary value, halves to even); false for any
-// other value (negative, negative zero, NaN, 99.5 and above), which the
-// general conversion writes. Integer arithmetic on the bits, so that it does
-// not depend on the processor's rounding mode or precision.
+// The two digits of "%02.0f" for a value that rounds to 0 to 99, rounded as
+// the general conversion rounds it; false for any other value (negative,
+// negative zero, NaN, 99.5 and above), which the general conversion writes.
 bool two_digits(double value, char* out) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (!(value < 99.5) || (bits >> 63) != 0) return false;  // also NaN
-    const int exponent_field = static_cast<int>(bits >> 52);  // the sign bit is clear
-    std::uint32_t whole = 0;
-    // Below 0.5 (exponent field under 1022) the value rounds to 0.
-    if (exponent_field >= 1022) {
-        // value = mantissa x 2^-shift, shift 46 to 53 below 99.5
-        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const int shift = 1075 - exponent_field;
-        whole = static_cast<std::uint32_t>(mantissa >> shift);
-        const std::uint64_t rest = mantissa & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-    }
-    out[0] = static_cast<char>('0' + whole / 10);
-    out[1] = static_cast<char>('0' + whole % 10);
+    if (!(value < 99.5) || std::signbit(value)) return false;  // also NaN
+    const auto [mantissa, exponent] = magnitude_of(value);  // exponent -1 or below
+    const auto whole = static_cast<std::size_t>(rounded_whole(mantissa, exponent, 0));
+    out[0] = kDigitPairs[whole][0];
+    out[1] = kDigitPairs[whole][1];
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -20,6 +19,11 @@ namespace panelhost {
 namespace {
 
 bool byte_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A variable argument that names its variable by id: it begins as a number does.
+bool names_an_id(std::string_view text) {
+    return !text.empty() && (byte_is_digit(text[0]) || text[0] == '-' || text[0] == '+');
+}
 
 // A short decimal ("-12.375": a sign, at most 15 digits, a point) from `p`
 // on, read up to `end` or the first byte that is none of these: its value
@@ -256,8 +260,7 @@ namespace {
 } // namespace
 
 VariableName parse_variable(std::string_view text) {
-    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+'))
-        return variable_by_id(text);
+    if (names_an_id(text)) return variable_by_id(text);
     const std::optional<VariableName> name = find_variable_name(text);
     if (!name) throw_unknown_variable(text);
     return *name;
@@ -435,8 +438,7 @@ bool ScriptRunner::run_plain_set(std::string_view line) {
     if (p == nullptr) return false;
     const std::string_view value_text(value, static_cast<std::size_t>(p - value));
     blanks();
-    if (p != end || name.empty()) return false;  // a comment, quote, stop, more words, or not a short decimal
-    if (byte_is_digit(name[0]) || name[0] == '-' || name[0] == '+') return false;  // an id
+    if (p != end || name.empty() || names_an_id(name)) return false;  // a comment, quote, stop, more words, an id
     const std::optional<VariableName> variable = find_variable_name(name);
     if (!variable) return false;
     if (filter_) {

@@ -57,28 +57,29 @@ protected:
         bool is_integer;
         std::string message;
     };
-    // The line after `set airspeed 50` and `set fuel_selector 1`, so that a
-    // line that sets nothing leaves a value of its own to compare.
-    Outcome run(const std::string& line) {
+    // What the script printed and wrote to its errors when `line` ran after
+    // `set airspeed 50` and `set fuel_selector 1`, so that a line that sets
+    // nothing leaves a value of its own to compare.
+    std::string run(const std::string& line) {
         std::istringstream in("set airspeed 50\nset fuel_selector 1\n" + line + "\n");
         std::ostringstream out, err;
         panelhost::ScriptRunner runner(host(), out);
         runner.run(in, "t", err);
+        return err.str() + out.str();
+    }
+    // The message and variable `id` after the line.
+    Outcome outcome(const std::string& line, int id) {
         Outcome o{};
-        o.message = err.str() + out.str();
+        o.message = run(line);
+        o.value = host().variables().value(id, &o.is_integer);
         return o;
     }
 };
 
 TEST_F(PlainSet, SameEffectAndMessageAsTheGeneralWay) {
     for (const SetCase& c : kCases) {
-        const auto outcome = [&](const std::string& line) {
-            Outcome o = run(line);
-            o.value = host().variables().value(c.id, &o.is_integer);
-            return o;
-        };
-        const Outcome short_way = outcome(c.line);
-        const Outcome general = outcome(std::string(c.line) + " # a comment");
+        const Outcome short_way = outcome(c.line, c.id);
+        const Outcome general = outcome(std::string(c.line) + " # a comment", c.id);
         EXPECT_EQ(std::memcmp(&short_way.value, &general.value, sizeof(double)), 0)
             << c.name << ": " << short_way.value << " against " << general.value;
         EXPECT_EQ(short_way.is_integer, general.is_integer) << c.name;
@@ -99,7 +100,7 @@ TEST_F(PlainSet, PlainLinesStoreTheirValues) {
         {"set fuel_selector 2", 307, 2},
     };
     for (const auto& s : stored) {
-        EXPECT_EQ(run(s.line).message, "") << s.line;
+        EXPECT_EQ(run(s.line), "") << s.line;
         EXPECT_DOUBLE_EQ(host().variables().value(s.id), s.value) << s.line;
     }
 }
